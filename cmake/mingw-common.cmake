@@ -1,0 +1,22 @@
+# Shared by the two mingw toolchain files; IMAGESAVER_WIN_CPU is set by them.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR ${IMAGESAVER_WIN_CPU})
+set(triplet ${IMAGESAVER_WIN_CPU}-w64-mingw32)
+set(CMAKE_C_COMPILER ${triplet}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${triplet}-g++-posix)
+set(CMAKE_RC_COMPILER ${triplet}-windres)
+# The third-party libraries come from the cache that scripts/cross-deps.sh fills.
+set(IMAGESAVER_CROSS_PREFIX "$ENV{HOME}/.cache/imagesaver/cross/${IMAGESAVER_WIN_CPU}")
+if(DEFINED ENV{IMAGESAVER_CACHE})
+  set(IMAGESAVER_CROSS_PREFIX "$ENV{IMAGESAVER_CACHE}/cross/${IMAGESAVER_WIN_CPU}")
+endif()
+set(CMAKE_FIND_ROOT_PATH /usr/${triplet} ${IMAGESAVER_CROSS_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(ENV{PKG_CONFIG_LIBDIR} "${IMAGESAVER_CROSS_PREFIX}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+# Static C and C++ runtime: the saver runs on a bare Windows.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -s")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -s")

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Cross-builds the third-party libraries of the Windows targets (libjpeg-turbo,
+# giflib, pixman, libmpg123 and libout123) from Debian's source packages as
+# static mingw libraries: i686 for the product, x86_64 for the test build that
+# runs under 64-bit Wine. Each result lives outside the work tree in a folder
+# keyed by the source versions, the target and this script, with a link named
+# after the target's processor; when that folder is complete nothing is done.
+#   scripts/cross-deps.sh [i686|x86_64]...
+set -euo pipefail
+cache=${IMAGESAVER_CACHE:-$HOME/.cache/imagesaver}
+sources=(libjpeg-turbo giflib pixman mpg123)
+if [ $# -eq 0 ]; then set -- i686 x86_64; fi
+if [ $# -gt 1 ]; then
+  for cpu in "$@"; do "$0" "$cpu"; done
+  exit 0
+fi
+cpu=$1
+host=$cpu-w64-mingw32
+case $cpu in i686) meson_cpu=x86;; x86_64) meson_cpu=x86_64;; *) echo "unknown target $cpu" >&2; exit 2;; esac
+
+key=$( {
+  for s in "${sources[@]}"; do
+    echo "$s $(apt-cache showsrc "$s" 2>/dev/null | sed -n 's/^Version: //p' | head -n1)"
+  done
+  sha256sum "$0" | cut -d' ' -f1
+  echo "$host"
+} | sha256sum | cut -c1-16)
+prefix=$cache/cross/$key
+if [ -f "$prefix/.complete" ]; then
+  ln -sfn "$key" "$cache/cross/$cpu"
+  exit 0
+fi
+
+echo "cross-deps: building the $host libraries into $prefix"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rm -rf "$prefix"
+mkdir -p "$prefix/lib" "$prefix/include"
+cd "$work"
+
+# Some signature and diff files are missing on the mirror; whatever arrived is used.
+for s in "${sources[@]}"; do
+  mkdir -p "$s" && (cd "$s" && apt-get source --download-only "$s" >/dev/null 2>&1 || true)
+done
+unpack() {  # unpack NAME: Debian's source package, or its original tarball when the diff is missing
+  local dsc; dsc=$(ls "$work/$1"/*.dsc 2>/dev/null | head -n1)
+  (cd "$work/$1" && dpkg-source --no-check -x "$dsc" src >/dev/null 2>&1) && return 0
+  mkdir -p "$work/$1/src"
+  tar -xf "$(ls "$work/$1"/*.orig.tar.* | grep -v '\.asc$' | head -n1)" -C "$work/$1/src" --strip-components=1
+}
+
+cat > "$work/toolchain.cmake" <<TC
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR $cpu)
+set(CMAKE_C_COMPILER $host-gcc-posix)
+set(CMAKE_RC_COMPILER $host-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/$host)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+TC
+
+# libjpeg-turbo: its CMake build, static, SIMD on (nasm).
+unpack libjpeg-turbo
+cmake -S "$work/libjpeg-turbo/src" -B "$work/libjpeg-turbo/build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+  -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON >/dev/null
+cmake --build "$work/libjpeg-turbo/build" >/dev/null
+cmake --install "$work/libjpeg-turbo/build" >/dev/null
+
+# giflib: only its static library target; header and library installed by hand.
+unpack giflib
+make -C "$work/giflib/src" CC=$host-gcc AR=$host-ar CFLAGS="-O2 -std=gnu99" libgif.a >/dev/null
+cp "$work/giflib/src/libgif.a" "$prefix/lib/"
+cp "$work/giflib/src/gif_lib.h" "$prefix/include/"
+
+# pixman: meson, static; its static build must not mark the API for export.
+unpack pixman
+sed -i "s/libpixman_extra_cargs = \['-DPIXMAN_API=__declspec(dllexport)'\]/libpixman_extra_cargs = []/" \
+  "$work/pixman/src/pixman/meson.build"
+cat > "$work/cross.ini" <<CI
+[binaries]
+c = '$host-gcc-posix'
+ar = '$host-ar'
+strip = '$host-strip'
+windres = '$host-windres'
+pkg-config = 'pkg-config'
+[host_machine]
+system = 'windows'
+cpu_family = '$meson_cpu'
+cpu = '$cpu'
+endian = 'little'
+CI
+meson setup "$work/pixman/build" "$work/pixman/src" --cross-file "$work/cross.ini" \
+  --prefix "$prefix" --libdir lib --buildtype release -Ddefault_library=static \
+  -Dtests=disabled -Dgtk=disabled -Dlibpng=disabled -Dopenmp=disabled >/dev/null
+ninja -C "$work/pixman/build" install >/dev/null
+
+# mpg123: libmpg123 and libout123 with the win32 output linked in (no modules).
+unpack mpg123
+(cd "$work/mpg123/src" && ./configure --host=$host --prefix="$prefix" --enable-static --disable-shared \
+  --enable-modules=no --with-audio=win32 --with-default-audio=win32 CFLAGS=-O2 >/dev/null &&
+  make -j"$(nproc)" >/dev/null && make install >/dev/null)
+
+touch "$prefix/.complete"
+ln -sfn "$key" "$cache/cross/$cpu"
+echo "cross-deps: done"

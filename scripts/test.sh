@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Set-up, both builds, every test: the native unit tests through CTest (plain,
+# with AddressSanitizer/UndefinedBehaviorSanitizer, and the threaded ones with
+# ThreadSanitizer), bounded fuzzing, the Windows build under Wine on a private
+# X display, and the benchmark's ratios.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+fuzz_seconds=${IMAGESAVER_FUZZ_SECONDS:-20}
+step() { printf '\n=== %s (%s)\n' "$*" "$(date +%T)"; }
+
+step "set-up"
+bash scripts/setup.sh
+
+step "native build and unit tests"
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs"
+ctest --test-dir build/native --output-on-failure -j "$jobs"
+
+step "AddressSanitizer and UndefinedBehaviorSanitizer build and unit tests"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+step "ThreadSanitizer build and threaded tests"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -L threads -j "$jobs" --no-tests=ignore
+
+step "fuzzing, ${fuzz_seconds}s per target"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+for f in build/fuzz/tests/fuzz/fuzz_*; do
+  [ -x "$f" ] || continue
+  name=$(basename "$f")
+  corpus=$(mktemp -d)
+  seeds=tests/fuzz/corpus/${name#fuzz_}
+  [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
+  echo "--- $name"
+  "$f" "$corpus" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 2>&1 | tail -n 3
+  rm -rf "$corpus"
+done
+
+step "Windows builds"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs"
+cmake --preset win64 >/dev/null
+cmake --build --preset win64 -j "$jobs"
+
+step "Windows tests under Wine"
+bash scripts/wine-tests.sh
+
+step "benchmark ratios (short run)"
+build/native/tools/imagesaver-bench --benchmark_min_time=0.05 2>/dev/null | sed -n '/^Ratio/,$p'
+
+step "all tests passed"

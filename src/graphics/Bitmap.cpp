@@ -1,0 +1,183 @@
+#include "graphics/Bitmap.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace imagesaver {
+
+void TBitmap::SetSize(int width, int height) {
+  if (width < 0) width = 0;
+  if (height < 0) height = 0;
+  if (width == 0 || height == 0) {
+    width_ = width;
+    height_ = height;
+    stride_ = StrideFor(width);
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    return;
+  }
+  const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  if (stride > MaxBytes || static_cast<std::size_t>(height) > MaxBytes / stride)
+    throw std::length_error("bitmap too large");
+  width_ = width;
+  height_ = height;
+  stride_ = static_cast<int>(stride);
+  pixels_.assign(stride * static_cast<std::size_t>(height), 0);
+}
+
+TColor TBitmap::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  const std::uint8_t* p = Row(y) + x * 3;
+  return RGB(p[2], p[1], p[0]);
+}
+
+void TBitmap::SetPixel(int x, int y, TColor c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  std::uint8_t* p = Row(y) + x * 3;
+  p[0] = BlueOf(c);
+  p[1] = GreenOf(c);
+  p[2] = RedOf(c);
+}
+
+void TBitmap::Fill(const Rect& r, TColor c) {
+  const Rect clip = r.Intersect(Bounds());
+  if (clip.IsEmpty()) return;
+  const std::uint8_t px[3] = {BlueOf(c), GreenOf(c), RedOf(c)};
+  std::uint8_t* first = Row(clip.top) + clip.left * 3;
+  const int n = clip.Width();
+  if (px[0] == px[1] && px[1] == px[2]) {
+    for (int y = clip.top; y < clip.bottom; ++y) std::memset(Row(y) + clip.left * 3, px[0], n * 3);
+    return;
+  }
+  for (int i = 0; i < n; ++i) std::memcpy(first + i * 3, px, 3);
+  for (int y = clip.top + 1; y < clip.bottom; ++y) std::memcpy(Row(y) + clip.left * 3, first, n * 3);
+}
+
+bool TBitmap::SamePixels(const TBitmap& o) const {
+  if (width_ != o.width_ || height_ != o.height_) return false;
+  for (int y = 0; y < height_; ++y)
+    if (std::memcmp(Row(y), o.Row(y), static_cast<std::size_t>(width_) * 3) != 0) return false;
+  return true;
+}
+
+void CopyRect(TBitmap& dst, int x, int y, const TBitmap& src, const Rect& s) {
+  // Clip the source to src, then the shifted destination to dst, in 64 bits.
+  std::int64_t sl = std::max<std::int64_t>(s.left, 0), st = std::max<std::int64_t>(s.top, 0);
+  std::int64_t sr = std::min<std::int64_t>(s.right, src.Width());
+  std::int64_t sb = std::min<std::int64_t>(s.bottom, src.Height());
+  std::int64_t dl = std::int64_t{x} + (sl - s.left), dt = std::int64_t{y} + (st - s.top);
+  if (dl < 0) { sl -= dl; dl = 0; }
+  if (dt < 0) { st -= dt; dt = 0; }
+  sr = std::min<std::int64_t>(sr, sl + (dst.Width() - dl));
+  sb = std::min<std::int64_t>(sb, st + (dst.Height() - dt));
+  if (sr <= sl || sb <= st) return;
+  const std::size_t bytes = static_cast<std::size_t>(sr - sl) * 3;
+  for (std::int64_t row = 0; row < sb - st; ++row)
+    std::memmove(dst.Row(static_cast<int>(dt + row)) + dl * 3,
+                 src.Row(static_cast<int>(st + row)) + sl * 3, bytes);
+}
+
+void Draw(TBitmap& dst, int x, int y, const TBitmap& src) { CopyRect(dst, x, y, src, src.Bounds()); }
+
+void DrawTransparent(TBitmap& dst, int x, int y, const TBitmap& src, TColor transparent) {
+  const std::int64_t l = std::max<std::int64_t>(x, 0), t = std::max<std::int64_t>(y, 0);
+  const std::int64_t r = std::min<std::int64_t>(std::int64_t{x} + src.Width(), dst.Width());
+  const std::int64_t b = std::min<std::int64_t>(std::int64_t{y} + src.Height(), dst.Height());
+  const std::uint8_t key[3] = {BlueOf(transparent), GreenOf(transparent), RedOf(transparent)};
+  for (std::int64_t dy = t; dy < b; ++dy) {
+    const std::uint8_t* s = src.Row(static_cast<int>(dy - y));
+    std::uint8_t* d = dst.Row(static_cast<int>(dy));
+    for (std::int64_t dx = l; dx < r; ++dx) {
+      const std::uint8_t* sp = s + (dx - x) * 3;
+      if (sp[0] != key[0] || sp[1] != key[1] || sp[2] != key[2]) std::memcpy(d + dx * 3, sp, 3);
+    }
+  }
+}
+
+namespace {
+
+// One axis of a stretch: which destination pixels are covered and which
+// source pixel each one takes. A negative extent covers the pixels just
+// before its origin and runs backwards: (origin + extent, origin].
+struct Axis {
+  std::int64_t first = 0, last = 0;  // covered destination pixels [first, last), clipped
+  std::int64_t dOrigin = 0, dCount = 0, sOrigin = 0, sCount = 0;
+  bool mirrored = false;
+
+  bool Setup(std::int64_t d, std::int64_t dExt, std::int64_t s, std::int64_t sExt, int dLimit,
+             int sLimit) {
+    if (dExt == 0 || sExt == 0) return false;
+    mirrored = (dExt < 0) != (sExt < 0);
+    dOrigin = dExt > 0 ? d : d + dExt + 1;
+    dCount = dExt > 0 ? dExt : -dExt;
+    sOrigin = sExt > 0 ? s : s + sExt + 1;
+    sCount = sExt > 0 ? sExt : -sExt;
+    first = std::max<std::int64_t>(dOrigin, 0);
+    last = std::min<std::int64_t>(dOrigin + dCount, dLimit);
+    // Keep only destination pixels whose source lies on the source bitmap;
+    // the mapping is monotonic, so they form one run.
+    while (first < last && !SourceInside(first, sLimit)) ++first;
+    while (last > first && !SourceInside(last - 1, sLimit)) --last;
+    return first < last;
+  }
+  std::int64_t Source(std::int64_t dpx) const {
+    std::int64_t i = dpx - dOrigin;
+    if (mirrored) i = dCount - 1 - i;
+    return sOrigin + (2 * i + 1) * sCount / (2 * dCount);
+  }
+  bool SourceInside(std::int64_t dpx, int sLimit) const {
+    const std::int64_t s = Source(dpx);
+    return s >= 0 && s < sLimit;
+  }
+};
+
+}  // namespace
+
+void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
+                 int sw, int sh) {
+  if (dst.Empty() || src.Empty()) return;
+  Axis ax, ay;
+  // Skipping source columns off the bitmap walks at most the width of the
+  // destination bitmap, so clip the walk first.
+  if (!ax.Setup(dx, dw, sx, sw, dst.Width(), src.Width())) return;
+  if (!ay.Setup(dy, dh, sy, sh, dst.Height(), src.Height())) return;
+  const int n = static_cast<int>(ax.last - ax.first);
+  const bool plainRows = !ax.mirrored && ax.sCount == ax.dCount;
+  std::vector<int> xmap;
+  if (!plainRows) {
+    xmap.resize(n);
+    for (int i = 0; i < n; ++i) xmap[i] = static_cast<int>(ax.Source(ax.first + i)) * 3;
+  }
+  const std::int64_t plainStart = plainRows ? ax.Source(ax.first) : 0;
+  std::int64_t previousSource = -1;
+  std::uint8_t* previousRow = nullptr;
+  for (std::int64_t y = ay.first; y < ay.last; ++y) {
+    const std::int64_t sy0 = ay.Source(y);
+    std::uint8_t* d = dst.Row(static_cast<int>(y)) + ax.first * 3;
+    if (sy0 == previousSource && previousRow) {
+      std::memcpy(d, previousRow, static_cast<std::size_t>(n) * 3);
+      continue;
+    }
+    const std::uint8_t* s = src.Row(static_cast<int>(sy0));
+    if (plainRows) {
+      std::memmove(d, s + plainStart * 3, static_cast<std::size_t>(n) * 3);
+    } else {
+      for (int i = 0; i < n; ++i) {
+        const std::uint8_t* p = s + xmap[i];
+        d[i * 3] = p[0];
+        d[i * 3 + 1] = p[1];
+        d[i * 3 + 2] = p[2];
+      }
+    }
+    previousSource = sy0;
+    previousRow = d;
+  }
+}
+
+void StretchCopy(TBitmap& dst, const Rect& dRect, const TBitmap& src, const Rect& sRect) {
+  if (dRect.IsEmpty() || sRect.IsEmpty()) return;
+  const Rect d = ClampCoords(dRect), s = ClampCoords(sRect);
+  StretchCopy(dst, d.left, d.top, d.Width(), d.Height(), src, s.left, s.top, s.Width(), s.Height());
+}
+
+}  // namespace imagesaver

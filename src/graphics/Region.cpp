@@ -1,0 +1,235 @@
+#include "graphics/Region.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace imagesaver {
+
+namespace {
+
+pixman_box32_t Box(const Rect& r) {
+  const Rect n = ClampCoords(r).Normalized();
+  return pixman_box32_t{n.left, n.top, n.right, n.bottom};
+}
+
+// Spans of one pixel row, in order; rows with equal spans are merged into
+// one band before the region is made.
+struct SpanRows {
+  std::vector<pixman_box32_t> boxes;
+  std::vector<std::pair<int, int>> lastSpans;
+  int bandTop = 0, bandBottom = 0;
+
+  void Row(int y, const std::vector<std::pair<int, int>>& spans) {
+    if (y == bandBottom && spans == lastSpans && !boxes.empty()) {
+      for (std::size_t i = boxes.size() - spans.size(); i < boxes.size(); ++i) boxes[i].y2 = y + 1;
+      bandBottom = y + 1;
+      return;
+    }
+    for (auto [l, r] : spans)
+      if (l < r) boxes.push_back(pixman_box32_t{l, y, r, y + 1});
+    lastSpans.clear();
+    for (auto s : spans)
+      if (s.first < s.second) lastSpans.push_back(s);
+    bandTop = y;
+    bandBottom = y + 1;
+  }
+};
+
+}  // namespace
+
+TRegion::TRegion() { pixman_region32_init(&r_); }
+TRegion::TRegion(const Rect& r) {
+  const pixman_box32_t b = Box(r);
+  if (b.x1 < b.x2 && b.y1 < b.y2)
+    pixman_region32_init_rect(&r_, b.x1, b.y1, static_cast<unsigned>(b.x2 - b.x1),
+                              static_cast<unsigned>(b.y2 - b.y1));
+  else
+    pixman_region32_init(&r_);
+}
+TRegion::~TRegion() { pixman_region32_fini(&r_); }
+TRegion::TRegion(const TRegion& o) {
+  pixman_region32_init(&r_);
+  pixman_region32_copy(&r_, const_cast<pixman_region32_t*>(&o.r_));
+}
+TRegion& TRegion::operator=(const TRegion& o) {
+  if (this != &o) pixman_region32_copy(&r_, const_cast<pixman_region32_t*>(&o.r_));
+  return *this;
+}
+TRegion::TRegion(TRegion&& o) noexcept : TRegion() { std::swap(r_, o.r_); }
+TRegion& TRegion::operator=(TRegion&& o) noexcept {
+  std::swap(r_, o.r_);
+  return *this;
+}
+
+TRegion TRegion::FromRects(const std::vector<Rect>& rects) {
+  std::vector<pixman_box32_t> boxes;
+  boxes.reserve(rects.size());
+  for (const Rect& r : rects) {
+    const pixman_box32_t b = Box(r);
+    if (b.x1 < b.x2 && b.y1 < b.y2) boxes.push_back(b);
+  }
+  TRegion out;
+  if (boxes.empty()) return out;
+  pixman_region32_fini(&out.r_);
+  // init_rects validates the boxes: overlapping input becomes their union.
+  if (!pixman_region32_init_rects(&out.r_, boxes.data(), static_cast<int>(boxes.size())))
+    pixman_region32_init(&out.r_);
+  return out;
+}
+
+TRegion TRegion::RoundRect(int left, int top, int right, int bottom, int ew, int eh) {
+  Rect r = ClampCoords(Rect(left, top, right, bottom)).Normalized();
+  std::int64_t w = r.Width(), h = r.Height();
+  std::int64_t a = std::min<std::int64_t>(std::llabs(ew), w);
+  std::int64_t b = std::min<std::int64_t>(std::llabs(eh), h);
+  if (a < 2 || b < 2) return TRegion(r);
+  // Corner rows are the ellipse of a x b fitted into the top and bottom eh
+  // rows; each row spans where the ellipse's half-width reaches at the row's
+  // centre, measured from the ellipse centre.
+  SpanRows rows;
+  const int y0 = std::max<int>(r.top, -RasterLimit), y1 = std::min<int>(r.bottom, RasterLimit);
+  const double ra = a / 2.0, rb = b / 2.0;
+  std::vector<std::pair<int, int>> spans(1);
+  for (int y = y0; y < y1; ++y) {
+    const std::int64_t fromTop = y - r.top, fromBottom = r.bottom - 1 - y;
+    const std::int64_t inCorner = std::min(fromTop, fromBottom);
+    int inset = 0;
+    if (inCorner < b / 2) {
+      const double dy = rb - (inCorner + 0.5);
+      const double dx = ra * std::sqrt(std::max(0.0, 1.0 - (dy * dy) / (rb * rb)));
+      inset = static_cast<int>(std::lround(ra - dx));
+    }
+    spans[0] = {static_cast<int>(r.left + inset), static_cast<int>(r.right - inset)};
+    rows.Row(y, spans);
+  }
+  TRegion out;
+  if (rows.boxes.empty()) return out;
+  pixman_region32_fini(&out.r_);
+  if (!pixman_region32_init_rects(&out.r_, rows.boxes.data(), static_cast<int>(rows.boxes.size())))
+    pixman_region32_init(&out.r_);
+  return out;
+}
+
+TRegion TRegion::Polygon(const std::vector<Point>& points) {
+  TRegion out;
+  if (points.size() < 3) return out;
+  struct Edge {
+    std::int64_t x0, y0, x1, y1;
+    int dir;
+  };
+  std::vector<Edge> edges;
+  std::int64_t ymin = std::numeric_limits<std::int64_t>::max(), ymax = std::numeric_limits<std::int64_t>::min();
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Point p = points[i], q = points[(i + 1) % points.size()];
+    const std::int64_t px = ClampCoord(p.x), py = ClampCoord(p.y), qx = ClampCoord(q.x),
+                       qy = ClampCoord(q.y);
+    if (py == qy) continue;
+    if (py < qy)
+      edges.push_back({px, py, qx, qy, 1});
+    else
+      edges.push_back({qx, qy, px, py, -1});
+    ymin = std::min({ymin, py, qy});
+    ymax = std::max({ymax, py, qy});
+  }
+  if (edges.empty()) return out;
+  SpanRows rows;
+  std::vector<std::pair<std::int64_t, int>> xs;
+  std::vector<std::pair<int, int>> spans;
+  const std::int64_t yFrom = std::max<std::int64_t>(ymin, -RasterLimit);
+  const std::int64_t yTo = std::min<std::int64_t>(ymax, RasterLimit);
+  for (std::int64_t y = yFrom; y < yTo; ++y) {
+    xs.clear();
+    for (const Edge& e : edges) {
+      if (y < e.y0 || y >= e.y1) continue;
+      // x where the edge crosses the row's top line, rounded up: a pixel is
+      // inside when its top-left corner is.
+      const std::int64_t num = (e.x1 - e.x0) * (y - e.y0);
+      const std::int64_t den = e.y1 - e.y0;
+      std::int64_t q = num / den;
+      if (num % den != 0 && num > 0) ++q;
+      xs.push_back({e.x0 + q, e.dir});
+    }
+    std::sort(xs.begin(), xs.end());
+    spans.clear();
+    int winding = 0;
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+      winding += xs[i].second;
+      if (winding != 0 && xs[i].first < xs[i + 1].first) {
+        const int l = static_cast<int>(xs[i].first), r = static_cast<int>(xs[i + 1].first);
+        if (!spans.empty() && spans.back().second == l)
+          spans.back().second = r;
+        else
+          spans.push_back({l, r});
+      }
+    }
+    rows.Row(static_cast<int>(y), spans);
+  }
+  if (rows.boxes.empty()) return out;
+  pixman_region32_fini(&out.r_);
+  if (!pixman_region32_init_rects(&out.r_, rows.boxes.data(), static_cast<int>(rows.boxes.size())))
+    pixman_region32_init(&out.r_);
+  return out;
+}
+
+TRegion& TRegion::Unite(const TRegion& o) {
+  pixman_region32_union(&r_, &r_, const_cast<pixman_region32_t*>(&o.r_));
+  return *this;
+}
+TRegion& TRegion::Intersect(const TRegion& o) {
+  pixman_region32_intersect(&r_, &r_, const_cast<pixman_region32_t*>(&o.r_));
+  return *this;
+}
+TRegion& TRegion::Xor(const TRegion& o) {
+  TRegion a(*this), b(o);
+  pixman_region32_subtract(&a.r_, &a.r_, const_cast<pixman_region32_t*>(&o.r_));
+  pixman_region32_subtract(&b.r_, &b.r_, &r_);
+  pixman_region32_union(&r_, &a.r_, &b.r_);
+  return *this;
+}
+TRegion& TRegion::Offset(int dx, int dy) {
+  pixman_region32_translate(&r_, dx, dy);
+  return *this;
+}
+
+bool TRegion::IsEmpty() const { return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&r_)); }
+Rect TRegion::Bounds() const {
+  const pixman_box32_t* b = pixman_region32_extents(const_cast<pixman_region32_t*>(&r_));
+  if (IsEmpty()) return Rect();
+  return Rect(b->x1, b->y1, b->x2, b->y2);
+}
+bool TRegion::Contains(int x, int y) const {
+  return pixman_region32_contains_point(const_cast<pixman_region32_t*>(&r_), x, y, nullptr);
+}
+int TRegion::RectCount() const { return pixman_region32_n_rects(const_cast<pixman_region32_t*>(&r_)); }
+std::vector<Rect> TRegion::Rects() const {
+  std::vector<Rect> out;
+  ForEachRect([&](const Rect& r) { out.push_back(r); });
+  return out;
+}
+bool TRegion::operator==(const TRegion& o) const {
+  return pixman_region32_equal(const_cast<pixman_region32_t*>(&r_),
+                               const_cast<pixman_region32_t*>(&o.r_));
+}
+
+void RegionBuilder::Add(const Rect& r) {
+  const Rect n = ClampCoords(r).Normalized();
+  if (!n.IsEmpty()) rects_.push_back(n);
+}
+void RegionBuilder::Add(const TRegion& r) { r.ForEachRect([&](const Rect& x) { rects_.push_back(x); }); }
+TRegion RegionBuilder::Build() const { return TRegion::FromRects(rects_); }
+
+void CopyThroughRegion(TBitmap& dst, const TBitmap& src, const TRegion& region) {
+  const Rect limit = dst.Bounds().Intersect(src.Bounds());
+  if (limit.IsEmpty()) return;
+  region.ForEachRect([&](const Rect& r) {
+    const Rect c = r.Intersect(limit);
+    if (c.IsEmpty()) return;
+    const std::size_t bytes = static_cast<std::size_t>(c.Width()) * 3;
+    for (int y = c.top; y < c.bottom; ++y)
+      std::memcpy(dst.Row(y) + c.left * 3, src.Row(y) + c.left * 3, bytes);
+  });
+}
+
+}  // namespace imagesaver

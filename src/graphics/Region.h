@@ -1,0 +1,83 @@
+#pragma once
+// Regions: sets of pixels built from rectangles, rounded rectangles and
+// polygons, combined by union, intersection and exclusive-or. The rectangle
+// algebra is pixman's; turning curved and slanted outlines into pixel spans
+// is ours and follows the pixels the Windows region functions produce.
+#include <pixman.h>
+
+#include <vector>
+
+#include "graphics/Bitmap.h"
+#include "graphics/Geometry.h"
+
+namespace imagesaver {
+
+class TRegion {
+ public:
+  // Rows outside this band are never rasterised for curved or slanted shapes,
+  // so absurd coordinates cost nothing; every frame lies well inside it.
+  static constexpr int RasterLimit = 1 << 16;
+
+  TRegion();
+  // The pixels of r after its ends are put in order.
+  explicit TRegion(const Rect& r);
+  ~TRegion();
+  TRegion(const TRegion& o);
+  TRegion& operator=(const TRegion& o);
+  TRegion(TRegion&& o) noexcept;
+  TRegion& operator=(TRegion&& o) noexcept;
+
+  // The union of many rectangles (ends put in order), built in one pass.
+  static TRegion FromRects(const std::vector<Rect>& rects);
+  // A rectangle with quarter-ellipse corners ew wide and eh high
+  // (CreateRoundRectRgn): an ellipse larger than the rectangle is limited to it.
+  static TRegion RoundRect(int left, int top, int right, int bottom, int ew, int eh);
+  // A closed polygon filled with the winding rule (CreatePolygonRgn, WINDING).
+  static TRegion Polygon(const std::vector<Point>& points);
+  static TRegion Triangle(Point a, Point b, Point c) { return Polygon({a, b, c}); }
+
+  TRegion& Unite(const TRegion& o);
+  TRegion& Intersect(const TRegion& o);
+  TRegion& Xor(const TRegion& o);
+  TRegion& Offset(int dx, int dy);
+
+  bool IsEmpty() const;
+  Rect Bounds() const;
+  bool Contains(int x, int y) const;
+  int RectCount() const;
+  // The region as non-overlapping rectangles in bands, top to bottom.
+  std::vector<Rect> Rects() const;
+  template <typename F>
+  void ForEachRect(F&& f) const {
+    int n = 0;
+    const pixman_box32_t* b = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&r_), &n);
+    for (int i = 0; i < n; ++i) f(Rect(b[i].x1, b[i].y1, b[i].x2, b[i].y2));
+  }
+  bool operator==(const TRegion& o) const;
+
+  const pixman_region32_t* Raw() const { return &r_; }
+
+ private:
+  pixman_region32_t r_;
+};
+
+// Collects pieces and unites them in one pass at the end: the same pixels as
+// uniting them one by one, at a fraction of the cost for thousands of pieces.
+class RegionBuilder {
+ public:
+  void Add(const Rect& r);
+  void Add(const TRegion& r);
+  bool IsEmpty() const { return rects_.empty(); }
+  // The union, or an empty region when nothing was added.
+  TRegion Build() const;
+  void Clear() { rects_.clear(); }
+
+ private:
+  std::vector<Rect> rects_;
+};
+
+// Copies the pixels of src that lie in the region to the same positions of
+// dst, clipped to both bitmaps.
+void CopyThroughRegion(TBitmap& dst, const TBitmap& src, const TRegion& region);
+
+}  // namespace imagesaver

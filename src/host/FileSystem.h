@@ -1,0 +1,29 @@
+#pragma once
+// Files as the core sees them. Paths are byte strings in the system's narrow
+// encoding; Windows-style paths ("C:\Pics\a.jpg") are what the saver deals
+// in, and every port accepts them.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace imagesaver {
+
+class IFileSystem {
+ public:
+  virtual ~IFileSystem() = default;
+  virtual bool FileExists(const std::string& path) = 0;
+  virtual bool DirectoryExists(const std::string& path) = 0;
+  // Names (not paths) of the plain files in a folder that match a mask such
+  // as "*.jpg" (case-insensitive), in the order the system lists them.
+  virtual std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) = 0;
+  // The whole file, or nothing when it cannot be read.
+  virtual std::optional<std::string> ReadFile(const std::string& path) = 0;
+  // Creates a new file (never through an existing one); false on failure.
+  virtual bool CreateNewFile(const std::string& path, const std::string& data) = 0;
+  // Writes the data to a temporary file in the same folder and renames it
+  // over path, so the old file is either wholly replaced or left intact.
+  virtual bool ReplaceFile(const std::string& path, const std::string& data) = 0;
+  virtual bool DeleteFile(const std::string& path) = 0;
+};
+
+}  // namespace imagesaver
