@@ -33,8 +33,16 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display}" ] && break; sleep 0.1; 
 
 export DISPLAY=":$display" WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export IMAGESAVER_SRC="$root" IMAGESAVER_WIN="$build" IMAGESAVER_WINE_BITS="$bits" IMAGESAVER_NATIVE="$root/build/native"
-"$WINE" wineboot -i >"$work/wineboot.log" 2>&1
-"$WINESERVER" -w
+# A fresh prefix takes a minute or two to make; a pristine copy is kept
+# outside the work tree and copied for each run.
+template=${IMAGESAVER_CACHE:-$HOME/.cache/imagesaver}/wineprefix-$bits-$(dpkg-query -W -f='${Version}' wine 2>/dev/null)
+if [ -f "$template/.complete" ]; then
+  cp -a "$template/prefix" "$WINEPREFIX"
+else
+  "$WINE" wineboot -i >"$work/wineboot.log" 2>&1
+  "$WINESERVER" -w
+  rm -rf "$template" && mkdir -p "$template" && cp -a "$WINEPREFIX" "$template/prefix" && touch "$template/.complete"
+fi
 
 passed=0; failed=0; failures=()
 for t in "$root"/tests/wine/$pattern; do
