@@ -5,15 +5,16 @@
 #   scripts/wine-tests.sh [PATTERN]
 # The 32-bit build runs under 32-bit Wine where the kernel can start 32-bit
 # programs; elsewhere the 64-bit build of the same sources runs under 64-bit
-# Wine (IMAGESAVER_WINE_BITS=32 or 64 forces a choice).
+# Wine (IMAGESAVER_WINE_BITS=32 or 64 forces a choice; IMAGESAVER_WIN_BUILD
+# names another build folder of that kind).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 pattern=${1:-test_*.sh}
 bits=${IMAGESAVER_WINE_BITS:-$("$root/scripts/wine-bits.sh")}
 if [ "$bits" = 32 ]; then
-  build=$root/build/win32; export WINE=/usr/lib/wine/wine WINESERVER=/usr/lib/wine/wineserver32
+  build=${IMAGESAVER_WIN_BUILD:-$root/build/win32}; export WINE=/usr/lib/wine/wine WINESERVER=/usr/lib/wine/wineserver32
 else
-  build=$root/build/win64; export WINE=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver64
+  build=${IMAGESAVER_WIN_BUILD:-$root/build/win64}; export WINE=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver64
 fi
 echo "wine: ${bits}-bit Wine, build $build"
 
