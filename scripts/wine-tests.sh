@@ -33,7 +33,8 @@ trap cleanup EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display}" ] && break; sleep 0.1; done
 
 export DISPLAY=":$display" WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export IMAGESAVER_SRC="$root" IMAGESAVER_WIN="$build" IMAGESAVER_WINE_BITS="$bits" IMAGESAVER_NATIVE="$root/build/native"
+export IMAGESAVER_SRC="$root" IMAGESAVER_WIN="$build" IMAGESAVER_WINE_BITS="$bits"
+export IMAGESAVER_NATIVE="${IMAGESAVER_NATIVE:-$root/build/native}"
 # A fresh prefix takes a minute or two to make; a pristine copy is kept
 # outside the work tree and copied for each run.
 template=${IMAGESAVER_CACHE:-$HOME/.cache/imagesaver}/wineprefix-$bits-$(dpkg-query -W -f='${Version}' wine 2>/dev/null)
