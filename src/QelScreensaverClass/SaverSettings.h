@@ -1,0 +1,112 @@
+#pragma once
+// Every option of the saver, the five media lists and the derived scratch
+// path, in one record. Each option field is named exactly as its key in the
+// settings file (misspellings included: the builder writes them that way).
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/Geometry.h"
+
+namespace imagesaver {
+
+using TStringList = std::vector<std::string>;
+// Transition styles 0..127; bit n stands for style n.
+using TStyleSet = std::bitset<128>;
+
+struct TSaverSetting {
+  TStringList PictureList;
+  bool StetchImage = false;
+  bool RandomImage = true;
+  bool AllowReverseTransition = false;
+  bool ClearOldImage = false;
+  int ImageInterval = 3;
+  TColor BackgroundColor = 0;
+  std::string PicturePath;
+  TStringList MusicList;
+  bool PlayMusic = true;
+  bool RandomMusic = false;
+  bool LoopMusic = true;
+  std::string MusicPath;
+  int EffectSpeed2 = 3;
+  TStyleSet AllowedStyles;
+  bool ForceHide = false;
+  std::uint8_t Position = 0;  // caption placement 0..5, 0 = no caption
+  int X = 10;
+  int Y = 10;
+  std::string FontName = "MS Sans Serif";
+  int FontSize = 9;
+  TColor FontColor = 16777215;
+  bool FontBold = false;
+  bool FontItalic = false;
+  bool FontUnderline = false;
+  bool FontStrikeout = false;
+  bool MouseMove = false;
+  bool MousePress = true;
+  bool KeyboardPress = true;
+  bool ShowCursor = false;
+  bool OnlyEscKeyExit = false;
+  TStringList FlashList;
+  bool FlashRandom = false;
+  int FlashSize = 0;
+  int FlashQuality = 1;
+  int FlashColor = 0;
+  bool FlashMute = false;
+  int FlashStopTime = 10;
+  int FlashDownloadTime = 20;
+  bool FlashPreview = true;
+  TStringList VideoList;
+  bool VideoRandom = false;
+  int VideoSize = 0;
+  bool VideoMute = false;
+  int VideoDownloadTime = 20;
+  bool VideoShowStatus = true;
+  bool VideoPreview = false;
+  TStringList WebList;
+  bool WebRandom = true;
+  bool WebImage = true;
+  bool WebSound = true;
+  bool WebVideo = true;
+  bool WebScript = true;
+  bool WebActiveX = true;
+  bool WebOffline = false;
+  bool WebHideScrollBar = true;
+  bool WebFlatBorder = true;
+  bool WebStopPopup = true;
+  int WebInterval = 10;
+  int WebMaxInterval = 15;
+  bool WebShowStatus = true;
+  std::string ScrName = "Screensaver Setting";
+  bool RandomPosition = false;
+  std::string BuildName;
+  std::string BuildAuthor;
+  std::string BuildWebsite;
+  std::string BuildEmail;
+  std::string IconFile;
+  bool ImageEncrypt = false;
+  bool HideDaskelText = false;
+  bool Build_NotCreateIcons = false;
+  bool Build_DisableSetupPrompt = false;
+  bool Build_AddPassword = false;
+  bool NoUserSetting = false;
+  std::string ScratchPictureFile;  // ProgramDirectory + "tempimagefile"
+  bool Back_Mode_UseColor = true;
+  bool Back_Image_UseTiled = true;
+  std::string Back_Image_Filename;
+  std::string Back_Image_Path;  // default BuilderDirectory + "background\"
+  std::string Author;
+  std::string Website;
+  std::string ScrEmail;
+  bool MediaPlayerMp3 = false;
+  bool TransparentMode = false;
+  TColor TransparentModeColor = 0;
+  bool ShowSplash = false;
+  std::string SplashImage;
+};
+
+// The styles allowed before section "Transitions" switches any off:
+// 1..127 without 119..122.
+TStyleSet DefaultAllowedStyles();
+
+}  // namespace imagesaver
