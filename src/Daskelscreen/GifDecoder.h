@@ -1,0 +1,19 @@
+#pragma once
+// GIF files through giflib, as a still picture: the first image on its
+// logical screen, with the screen and transparent pixels in the given
+// background colour.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "Daskelscreen/DecodeLimits.h"
+#include "graphics/Bitmap.h"
+
+namespace imagesaver {
+
+TBitmap DecodeGif(const std::uint8_t* data, std::size_t size, TColor background);
+inline TBitmap DecodeGif(std::string_view bytes, TColor background) {
+  return DecodeGif(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), background);
+}
+
+}  // namespace imagesaver

@@ -1,0 +1,38 @@
+#pragma once
+// JPEG files through libjpeg-turbo. Phones store pictures sideways with an
+// EXIF orientation tag; the decoder turns them upright. When the picture is
+// to be fitted to a much smaller control it decodes at 1/2, 1/4 or 1/8 of
+// its size and scales the rest of the way, giving exactly the size a full
+// decode and fit would give.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "Daskelscreen/DecodeLimits.h"
+#include "Daskelscreen/PictureFit.h"
+#include "graphics/Bitmap.h"
+
+namespace imagesaver {
+
+struct JpegInfo {
+  int width = 0, height = 0;  // as shown, after the orientation
+  int orientation = 1;        // the EXIF value 1..8 (1 when there is none)
+};
+
+JpegInfo ReadJpegInfo(const std::uint8_t* data, std::size_t size);
+
+// Decodes the whole picture, upright. With fit, a picture that the fit would
+// shrink comes back already fitted (FitSize of its upright size).
+TBitmap DecodeJpeg(const std::uint8_t* data, std::size_t size, const FitRequest* fit = nullptr);
+inline TBitmap DecodeJpeg(std::string_view bytes, const FitRequest* fit = nullptr) {
+  return DecodeJpeg(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), fit);
+}
+
+// The orientation value of an EXIF block (the APP1 payload starting with
+// "Exif\0\0"); 1 when the block holds none or is damaged.
+int ExifOrientation(const std::uint8_t* data, std::size_t size);
+
+// The bitmap as a viewer shows a picture stored with that orientation value.
+TBitmap ApplyOrientation(const TBitmap& stored, int orientation);
+
+}  // namespace imagesaver
