@@ -15,6 +15,10 @@ using TStringList = std::vector<std::string>;
 // Transition styles 0..127; bit n stands for style n.
 using TStyleSet = std::bitset<128>;
 
+// The styles allowed before section "Transitions" switches any off:
+// 1..127 without 119..122.
+TStyleSet DefaultAllowedStyles();
+
 struct TSaverSetting {
   TStringList PictureList;
   bool StetchImage = false;
@@ -30,7 +34,7 @@ struct TSaverSetting {
   bool LoopMusic = true;
   std::string MusicPath;
   int EffectSpeed2 = 3;
-  TStyleSet AllowedStyles;
+  TStyleSet AllowedStyles = DefaultAllowedStyles();
   bool ForceHide = false;
   std::uint8_t Position = 0;  // caption placement 0..5, 0 = no caption
   int X = 10;
@@ -104,9 +108,5 @@ struct TSaverSetting {
   bool ShowSplash = false;
   std::string SplashImage;
 };
-
-// The styles allowed before section "Transitions" switches any off:
-// 1..127 without 119..122.
-TStyleSet DefaultAllowedStyles();
 
 }  // namespace imagesaver

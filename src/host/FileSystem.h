@@ -2,6 +2,7 @@
 // Files as the core sees them. Paths are byte strings in the system's narrow
 // encoding; Windows-style paths ("C:\Pics\a.jpg") are what the saver deals
 // in, and every port accepts them.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,21 @@ class IFileSystem {
   // over path, so the old file is either wholly replaced or left intact.
   virtual bool ReplaceFile(const std::string& path, const std::string& data) = 0;
   virtual bool DeleteFile(const std::string& path) = 0;
+
+  // The whole file when it is at most maxBytes long; nothing when it is
+  // longer or cannot be read. Ports override this to look at the size first,
+  // so an absurdly large file is never pulled into memory.
+  virtual std::optional<std::string> ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) {
+    auto data = ReadFile(path);
+    if (data && data->size() > maxBytes) return std::nullopt;
+    return data;
+  }
+  // The shell's display name of a file (for a short 8.3 name, its long
+  // name, possibly without extension); nothing when the shell cannot say.
+  virtual std::optional<std::string> DisplayName(const std::string& path) { return std::nullopt; }
+  // The character that ends a folder name: a backslash on Windows (where
+  // ":" also ends a drive), a slash in native builds.
+  virtual char PathDelimiter() const { return '\\'; }
 };
 
 }  // namespace imagesaver

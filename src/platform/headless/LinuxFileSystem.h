@@ -1,0 +1,22 @@
+#pragma once
+// The real file system of a native build: paths are the system's own (a
+// slash between folders, names as UTF-8 bytes), ReplaceFile writes a
+// temporary file beside the target and renames it over it.
+#include "host/FileSystem.h"
+
+namespace imagesaver::headless {
+
+class LinuxFileSystem : public IFileSystem {
+ public:
+  bool FileExists(const std::string& path) override;
+  bool DirectoryExists(const std::string& path) override;
+  std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) override;
+  std::optional<std::string> ReadFile(const std::string& path) override;
+  std::optional<std::string> ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) override;
+  bool CreateNewFile(const std::string& path, const std::string& data) override;
+  bool ReplaceFile(const std::string& path, const std::string& data) override;
+  bool DeleteFile(const std::string& path) override;
+  char PathDelimiter() const override { return '/'; }
+};
+
+}  // namespace imagesaver::headless

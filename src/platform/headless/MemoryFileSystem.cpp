@@ -1,0 +1,162 @@
+#include "platform/headless/MemoryFileSystem.h"
+
+#include <algorithm>
+
+namespace imagesaver::headless {
+namespace {
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool Match(const char* n, const char* m) {
+  for (; *m; ++m, ++n) {
+    if (*m == '*') {
+      for (const char* s = n;; ++s) {
+        if (Match(s, m + 1)) return true;
+        if (!*s) return false;
+      }
+    }
+    if (!*n) return false;
+    if (*m != '?' && Lower(*m) != Lower(*n)) return false;
+  }
+  return !*n;
+}
+}  // namespace
+
+bool MatchesMask(const std::string& name, const std::string& mask) { return Match(name.c_str(), mask.c_str()); }
+
+std::string MemoryFileSystem::Normalize(const std::string& path) const {
+  std::string p = path;
+  std::replace(p.begin(), p.end(), '/', '\\');
+  bool absolute = (p.size() >= 2 && p[1] == ':') || (p.size() >= 2 && p[0] == '\\' && p[1] == '\\');
+  if (!absolute) {
+    std::string base = current_;
+    std::replace(base.begin(), base.end(), '/', '\\');
+    if (!p.empty() && p[0] == '\\') p = base.substr(0, 2) + p;
+    else p = (base.empty() || base.back() == '\\' ? base : base + "\\") + p;
+  }
+  // Resolve "." and ".." and double separators.
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= p.size()) {
+    std::size_t sep = p.find('\\', start);
+    std::string part = p.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
+    if (part == "..") {
+      if (parts.size() > 1) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    if (sep == std::string::npos) break;
+    start = sep + 1;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "\\" : "") + parts[i];
+  if (parts.size() == 1) out += "\\";
+  return out;
+}
+
+std::string MemoryFileSystem::Key(const std::string& normalized) {
+  std::string k = normalized;
+  for (char& c : k) c = Lower(c);
+  return k;
+}
+
+void MemoryFileSystem::AddDirectory(const std::string& path) {
+  std::string n = Normalize(path);
+  while (true) {
+    directories_.insert(Key(n));
+    std::size_t sep = n.find_last_of('\\');
+    if (sep == std::string::npos || n.size() <= 3) break;
+    n = n.substr(0, sep);
+    if (n.size() == 2) n += "\\";
+  }
+}
+
+void MemoryFileSystem::AddFile(const std::string& path, const std::string& data) {
+  std::string n = Normalize(path);
+  std::size_t sep = n.find_last_of('\\');
+  if (sep != std::string::npos) AddDirectory(n.substr(0, sep + 1));
+  std::string k = Key(n);
+  auto it = files_.find(k);
+  if (it == files_.end()) {
+    files_[k] = File{n, data, false};
+    order_.push_back(k);
+  } else {
+    it->second.data = data;
+  }
+}
+
+void MemoryFileSystem::SetUnreadable(const std::string& path, bool unreadable) {
+  auto it = files_.find(Key(Normalize(path)));
+  if (it != files_.end()) it->second.unreadable = unreadable;
+}
+
+void MemoryFileSystem::SetDisplayName(const std::string& path, const std::string& displayName) {
+  displayNames_[Key(Normalize(path))] = displayName;
+}
+
+bool MemoryFileSystem::FileExists(const std::string& path) {
+  if (path.empty()) return false;
+  return files_.count(Key(Normalize(path))) != 0;
+}
+
+bool MemoryFileSystem::DirectoryExists(const std::string& path) {
+  if (path.empty()) return false;
+  return directories_.count(Key(Normalize(path))) != 0;
+}
+
+std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& folder, const std::string& mask) {
+  std::vector<std::string> names;
+  std::string dir = Normalize(folder);
+  if (!directories_.count(Key(dir))) return names;
+  std::string prefix = Key(dir.back() == '\\' ? dir : dir + "\\");
+  for (const std::string& k : order_) {
+    if (k.size() <= prefix.size() || k.compare(0, prefix.size(), prefix) != 0) continue;
+    if (k.find('\\', prefix.size()) != std::string::npos) continue;
+    const File& f = files_.at(k);
+    std::string name = f.path.substr(f.path.find_last_of('\\') + 1);
+    if (MatchesMask(name, mask)) names.push_back(name);
+  }
+  return names;
+}
+
+std::optional<std::string> MemoryFileSystem::ReadFile(const std::string& path) {
+  ++reads_;
+  auto it = files_.find(Key(Normalize(path)));
+  if (it == files_.end() || it->second.unreadable) return std::nullopt;
+  return it->second.data;
+}
+
+bool MemoryFileSystem::CreateNewFile(const std::string& path, const std::string& data) {
+  if (FileExists(path) || DirectoryExists(path)) return false;
+  std::string n = Normalize(path);
+  std::size_t sep = n.find_last_of('\\');
+  if (sep == std::string::npos || !DirectoryExists(n.substr(0, sep + 1))) return false;
+  AddFile(n, data);
+  return true;
+}
+
+bool MemoryFileSystem::ReplaceFile(const std::string& path, const std::string& data) {
+  if (failReplace_) {
+    failReplace_ = false;
+    return false;
+  }
+  std::string n = Normalize(path);
+  std::size_t sep = n.find_last_of('\\');
+  if (sep == std::string::npos || !DirectoryExists(n.substr(0, sep + 1)) || DirectoryExists(n)) return false;
+  AddFile(n, data);
+  return true;
+}
+
+bool MemoryFileSystem::DeleteFile(const std::string& path) {
+  std::string k = Key(Normalize(path));
+  if (!files_.erase(k)) return false;
+  order_.erase(std::remove(order_.begin(), order_.end(), k), order_.end());
+  return true;
+}
+
+std::optional<std::string> MemoryFileSystem::DisplayName(const std::string& path) {
+  auto it = displayNames_.find(Key(Normalize(path)));
+  if (it == displayNames_.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace imagesaver::headless

@@ -1,0 +1,58 @@
+#pragma once
+// An in-memory file system with Windows rules: "C:\Pics\a.jpg" style paths,
+// names compared without regard to case, "/" accepted for "\", relative
+// names taken from a current folder. Folders list their files in the order
+// they were added. Tests can make files unreadable, give short names a long
+// display name and make the next replace fail.
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/FileSystem.h"
+
+namespace imagesaver::headless {
+
+class MemoryFileSystem : public IFileSystem {
+ public:
+  bool FileExists(const std::string& path) override;
+  bool DirectoryExists(const std::string& path) override;
+  std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) override;
+  std::optional<std::string> ReadFile(const std::string& path) override;
+  bool CreateNewFile(const std::string& path, const std::string& data) override;
+  bool ReplaceFile(const std::string& path, const std::string& data) override;
+  bool DeleteFile(const std::string& path) override;
+  std::optional<std::string> DisplayName(const std::string& path) override;
+
+  // Adds or overwrites a file, creating its folders.
+  void AddFile(const std::string& path, const std::string& data = {});
+  void AddDirectory(const std::string& path);
+  void SetUnreadable(const std::string& path, bool unreadable = true);
+  void SetDisplayName(const std::string& path, const std::string& displayName);
+  void FailNextReplace() { failReplace_ = true; }
+  void SetCurrentDirectory(const std::string& dir) { current_ = dir; }
+  int ReadCount() const { return reads_; }
+
+  // Full path with "\" separators, no trailing "\" (except a drive root).
+  std::string Normalize(const std::string& path) const;
+
+ private:
+  static std::string Key(const std::string& normalized);
+  struct File {
+    std::string path, data;
+    bool unreadable = false;
+  };
+  std::map<std::string, File> files_;   // by lower-case path
+  std::vector<std::string> order_;      // lower-case paths in creation order
+  std::set<std::string> directories_;   // lower-case paths
+  std::map<std::string, std::string> displayNames_;
+  std::string current_ = "C:\\";
+  bool failReplace_ = false;
+  int reads_ = 0;
+};
+
+// Windows wildcard matching ("*", "?"), ignoring letter case.
+bool MatchesMask(const std::string& name, const std::string& mask);
+
+}  // namespace imagesaver::headless
