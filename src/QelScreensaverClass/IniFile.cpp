@@ -277,7 +277,12 @@ unsigned TIniFile::GetString(const char* section, const char* key, const char* d
   Load();
   if (!section) return CopyList(ListSections(), size, buffer);
   auto span = FindSection(TrimmedName(section));
-  if (!key) return CopyList(span ? ListKeys(*span, size) : std::string(), size, buffer);
+  if (!key) {
+    std::string names = span ? ListKeys(*span, size) : std::string();
+    // A list that opens with a nameless key ("=value") reads as empty.
+    if (!names.empty() && names[0] == '\0') names.clear();
+    return CopyList(names, size, buffer);
+  }
   if (span) {
     if (auto hit = FindKey(*span, TrimmedName(key)); hit && hit->valueStart != npos) {
       std::size_t b = hit->valueStart, e = hit->valueEnd;
