@@ -248,6 +248,12 @@ class TCustomDaskelscreen : public IControlClient {
   // Depth of RenderFrame calls: the working bitmaps outlive a Stop made from
   // one of the renderer's events until the frame is finished.
   int FRendering = 0;
+  // The last frame rendered completed the transition whatever the
+  // direction (style 0 drawn by the component itself).
+  bool FFrameCompletes = false;
+  // Part of the client area whose composition no longer matches the state
+  // without a paint having been asked for; the next paint recomposes it.
+  Rect FStaleRect;
   // Threads left running by a Stop made from inside their own step; they
   // end on their own and are waited for before the component goes away.
   std::vector<std::shared_ptr<IFrameThread>> FRetiredThreads;

@@ -1,0 +1,609 @@
+#include "Daskelscreen/Daskelscreen.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace imagesaver {
+
+namespace {
+
+// Bounding box of two rectangles; an empty one adds nothing.
+Rect Union(const Rect& a, const Rect& b) {
+  if (a.IsEmpty()) return b.IsEmpty() ? Rect() : b;
+  if (b.IsEmpty()) return a;
+  return Rect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom));
+}
+
+// The parts of area outside hole: at most four bands.
+std::vector<Rect> Subtract(const Rect& area, const Rect& hole) {
+  const Rect h = hole.Intersect(area);
+  if (h.IsEmpty()) return {area};
+  std::vector<Rect> parts;
+  if (h.top > area.top) parts.emplace_back(area.left, area.top, area.right, h.top);
+  if (h.left > area.left) parts.emplace_back(area.left, h.top, h.left, h.bottom);
+  if (h.right < area.right) parts.emplace_back(h.right, h.top, area.right, h.bottom);
+  if (h.bottom < area.bottom) parts.emplace_back(area.left, h.bottom, area.right, area.bottom);
+  return parts;
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+// Holds a canvas lock for a scope unless an outer scope on this (the main)
+// thread already holds it.
+class CanvasLock {
+ public:
+  explicit CanvasLock(TBitmap& b) : b_(b), owned_(b.TryLock()) {}
+  ~CanvasLock() {
+    if (owned_) b_.Unlock();
+  }
+  CanvasLock(const CanvasLock&) = delete;
+  CanvasLock& operator=(const CanvasLock&) = delete;
+
+ private:
+  TBitmap& b_;
+  bool owned_;
+};
+
+template <typename T>
+class Counter {
+ public:
+  explicit Counter(T& v) : v_(v) { ++v_; }
+  ~Counter() { --v_; }
+  Counter(const Counter&) = delete;
+  Counter& operator=(const Counter&) = delete;
+
+ private:
+  T& v_;
+};
+
+}  // namespace
+
+Rect FitRect(const Rect& Source, const Rect& Bounds) {
+  const int sw = Source.Width(), sh = Source.Height();
+  const int bw = Bounds.Width(), bh = Bounds.Height();
+  if (sw <= 0 || sh <= 0 || bw <= 0 || bh <= 0) {
+    const int x = Bounds.left + half(std::max(bw, 0)), y = Bounds.top + half(std::max(bh, 0));
+    return Rect(x, y, x, y);
+  }
+  int w, h;
+  // bh / sh > bw / sw, compared exactly.
+  if (static_cast<std::int64_t>(bh) * sw > static_cast<std::int64_t>(bw) * sh) {
+    w = bw;
+    h = MulDiv(sh, bw, sw);
+  } else {
+    h = bh;
+    w = MulDiv(sw, bh, sh);
+  }
+  const int left = Bounds.left + (bw - w) / 2, top = Bounds.top + (bh - h) / 2;
+  return Rect(left, top, left + w, top + h);
+}
+
+void TileDraw(TBitmap& Canvas, const Rect& R, const TBitmap* Graphic) {
+  TileDraw(Canvas, R, Graphic, Canvas.Bounds());
+}
+
+void TileDraw(TBitmap& Canvas, const Rect& R, const TBitmap* Graphic, const Rect& clip) {
+  if (Graphic == nullptr || Graphic->Empty()) return;
+  const Rect c = clip.Intersect(Canvas.Bounds());
+  if (c.IsEmpty()) return;
+  const int gw = Graphic->Width(), gh = Graphic->Height();
+  const std::int64_t rows = R.Height() / gh, cols = R.Width() / gw;
+  // Only the tiles that meet the clip.
+  const std::int64_t i0 = std::max<std::int64_t>(0, FloorDiv(std::int64_t{c.top} - R.top, gh));
+  const std::int64_t i1 = std::min<std::int64_t>(rows, FloorDiv(std::int64_t{c.bottom} - 1 - R.top, gh));
+  const std::int64_t j0 = std::max<std::int64_t>(0, FloorDiv(std::int64_t{c.left} - R.left, gw));
+  const std::int64_t j1 = std::min<std::int64_t>(cols, FloorDiv(std::int64_t{c.right} - 1 - R.left, gw));
+  for (std::int64_t i = i0; i <= i1; ++i) {
+    for (std::int64_t j = j0; j <= j1; ++j) {
+      const int x = static_cast<int>(R.left + j * gw), y = static_cast<int>(R.top + i * gh);
+      const Rect t = Rect(x, y, x + gw, y + gh).Intersect(c);
+      if (t.IsEmpty()) continue;
+      CopyRect(Canvas, t.left, t.top, *Graphic, t.Offset(-x, -y));
+    }
+  }
+}
+
+void StretchCopyClipped(TBitmap& dst, const Rect& d, const TBitmap& src, const Rect& s,
+                        const Rect& clip) {
+  if (d.IsEmpty() || s.IsEmpty() || dst.Empty() || src.Empty()) return;
+  const Rect c = clip.Intersect(d).Intersect(dst.Bounds());
+  if (c.IsEmpty()) return;
+  const std::int64_t dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
+  // The source pixel under the centre of each destination pixel, as StretchCopy takes it.
+  auto sourceX = [&](std::int64_t x) { return s.left + (2 * (x - d.left) + 1) * sw / (2 * dw); };
+  auto sourceY = [&](std::int64_t y) { return s.top + (2 * (y - d.top) + 1) * sh / (2 * dh); };
+  std::vector<int> xmap;
+  xmap.reserve(static_cast<std::size_t>(c.Width()));
+  int firstX = -1;
+  for (int x = c.left; x < c.right; ++x) {
+    const std::int64_t sx = sourceX(x);
+    if (sx < 0 || sx >= src.Width()) {
+      if (firstX >= 0) break;
+      continue;
+    }
+    if (firstX < 0) firstX = x;
+    xmap.push_back(static_cast<int>(sx) * 3);
+  }
+  if (xmap.empty()) return;
+  const std::size_t n = xmap.size();
+  const bool plain = sw == dw;
+  std::int64_t previous = -1;
+  const std::uint8_t* previousRow = nullptr;
+  for (int y = c.top; y < c.bottom; ++y) {
+    const std::int64_t sy = sourceY(y);
+    if (sy < 0 || sy >= src.Height()) continue;
+    std::uint8_t* out = dst.Row(y) + firstX * 3;
+    if (sy == previous && previousRow != nullptr) {
+      std::copy(previousRow, previousRow + n * 3, out);
+      continue;
+    }
+    const std::uint8_t* in = src.Row(static_cast<int>(sy));
+    if (plain) {
+      std::copy(in + xmap[0], in + xmap[0] + n * 3, out);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t* p = in + xmap[i];
+        out[i * 3] = p[0];
+        out[i * 3 + 1] = p[1];
+        out[i * 3 + 2] = p[2];
+      }
+    }
+    previous = sy;
+    previousRow = out;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+TCustomDaskelscreen::TCustomDaskelscreen(IControl& control, IClock& clock, IThreadHost& threads)
+    : FControl(control), FClock(clock), FThreads(threads) {
+  FPicture.OnChange = [this] { PictureChanged(); };
+  FBgPicture.OnChange = [this] { BgPictureChanged(); };
+  FControl.SetClient(this);
+  FControl.SetClientSize(100, 100);
+}
+
+TCustomDaskelscreen::~TCustomDaskelscreen() {
+  FDestroying = true;
+  if (auto thread = FAnimateThread) {
+    thread->Terminate();
+    thread->WaitFor();
+  }
+  FAnimateThread.reset();
+  WaitForRetiredThreads();
+  FControl.SetClient(nullptr);
+  FPicture.OnChange = nullptr;
+  FBgPicture.OnChange = nullptr;
+}
+
+// ---- properties ------------------------------------------------------------
+
+void TCustomDaskelscreen::SetAutoSize(bool v) {
+  if (v == FAutoSize) return;
+  FAutoSize = v;
+  if (v) SizeToPicture();
+}
+
+void TCustomDaskelscreen::SetBgMode(TBackgroundMode v) {
+  if (v == FBgMode) return;
+  FBgMode = v;
+  if (FBgPicture.HasGraphic() && !FPainting) FControl.Invalidate();
+}
+
+void TCustomDaskelscreen::SetBgPicture(const TPicture& v) {
+  if (!v.HasGraphic()) FBgPicture.Clear();
+  else FBgPicture.Assign(v);
+}
+
+void TCustomDaskelscreen::SetPicture(const TPicture& v) {
+  if (!v.HasGraphic()) FPicture.Clear();
+  else FPicture.Assign(v);
+}
+
+void TCustomDaskelscreen::SetCenter(bool v) {
+  if (v == FCenter) return;
+  FCenter = v;
+  if (FPicture.HasGraphic()) UpdatePictureRect();
+  if (!FFrameBitmap.Empty() && !FPainting) FControl.Invalidate();
+}
+
+void TCustomDaskelscreen::SetStretch(bool v) {
+  if (v == FStretch) return;
+  FStretch = v;
+  if (!FFrameBitmap.Empty() && !FPainting) FControl.Invalidate();
+}
+
+void TCustomDaskelscreen::SetStretchFine(bool v) {
+  if (v == FStretchFine) return;
+  FStretchFine = v;
+  if (!FFrameBitmap.Empty() && !FPainting) FControl.Invalidate();
+}
+
+void TCustomDaskelscreen::SetStep(int v) { FStep = static_cast<std::uint16_t>(std::clamp(v, 1, 100)); }
+
+void TCustomDaskelscreen::SetColor(TColor v) {
+  if (v == FColor) return;
+  FColor = v;
+  if (!FPainting) FControl.Invalidate();
+}
+
+void TCustomDaskelscreen::SetManual(bool v) {
+  if (v == FManual) return;
+  FManual = v;
+  if (!FAnimating) {
+    FProgress = FReverse ? 100 : 0;
+  } else if (!v) {
+    RunFrames();
+  }
+}
+
+void TCustomDaskelscreen::SetProgress(int v) {
+  v = std::clamp(v, 0, 100);
+  if (!FAnimating || v == FProgress || !FOldBitmap || !FNewBitmap) return;
+  if (v < FProgress && !FPainting)
+    InvalidatePictureRect(0, 0, FFrameBitmap.Width(), FFrameBitmap.Height());
+  FProgress = static_cast<std::uint8_t>(v);
+  {
+    Counter<int> rendering(FRendering);
+    CanvasLock lock(FFrameBitmap);
+    FrameContext f;
+    f.oldBitmap = FOldBitmap.get();
+    f.newBitmap = FNewBitmap.get();
+    f.frame = &FFrameBitmap;
+    f.progress = &FProgress;
+    f.style = FStyle;
+    f.step = FStep;
+    f.painting = FPainting;
+    f.invalidate = [this](const Rect& r) { InvalidatePictureRect(r); };
+    f.update = [this] { FControl.Update(); };
+    TBitmap* incoming = FNewBitmap.get();
+    if (OnBeforeNewFrame)
+      f.onBeforeNewFrame = [this, incoming] { OnBeforeNewFrame(*this, *incoming, FFrameBitmap); };
+    if (OnAfterNewFrame)
+      f.onAfterNewFrame = [this, incoming] { OnAfterNewFrame(*this, *incoming, FFrameBitmap); };
+    const bool builtInStyleZero = FStyle == 0 && !OnCustomDraw;
+    if (OnCustomDraw)
+      f.onCustomDraw = [this, incoming] { OnCustomDraw(*this, *incoming, FFrameBitmap); };
+    RenderFrame(f);
+    // Style 0 drawn by the component itself shows the whole new picture in
+    // one frame, whichever way the transition runs.
+    if (builtInStyleZero) FFrameCompletes = true;
+  }
+  if (!FAnimating) ReleaseWorkingBitmaps();
+  if (!FDestroying && OnProgress) OnProgress(*this);
+}
+
+// ---- transitions -------------------------------------------------------------
+
+void TCustomDaskelscreen::Execute() {
+  // Not from inside the renderer's own events: the frame being drawn would
+  // change size under it.
+  if (FAnimating || FRendering > 0 || !FPicture.HasGraphic()) return;
+  FAnimating = true;
+  try {
+    PrepareTransition();
+    if (!FManual) RunFrames();
+  } catch (...) {
+    ReleaseWorkingBitmaps();
+    FAnimating = false;
+    throw;
+  }
+}
+
+void TCustomDaskelscreen::PrepareTransition() {
+  // The outgoing picture comes from the composition on screen; bring it up
+  // to the control's size first if it was never painted at this size.
+  if (FScreenBitmap.Width() != Width() || FScreenBitmap.Height() != Height()) {
+    FScreenBitmap.SetSize(Width(), Height());
+    CanvasLock lock(FScreenBitmap);
+    ComposeScreen(FScreenBitmap, ClientRect());
+  }
+  // Where the previous frame showed and the new one will not, a full
+  // composition now holds colour and background; the window keeps the old
+  // picture there until something repaints it.
+  const Rect previousAt = FFrameBitmap.Empty() ? Rect() : FrameDestination().Intersect(ClientRect());
+  const int w = FPicture.Width(), h = FPicture.Height();
+  FFrameBitmap.SetSize(w, h);
+  UpdatePictureRect();
+  const Rect nextAt = FrameDestination().Intersect(ClientRect());
+  if (previousAt.Intersect(nextAt) != previousAt) FStaleRect = Union(FStaleRect, previousAt);
+
+  auto outgoing = std::make_unique<TBitmap>(w, h);
+  outgoing->Fill(FColor);
+  const Rect source = !FStretch      ? FPictureRect
+                      : FStretchFine ? FitRect(FPictureRect, ClientRect())
+                                     : ClientRect();
+  StretchCopy(*outgoing, outgoing->Bounds(), FScreenBitmap, source);
+
+  auto incoming = std::make_unique<TBitmap>(w, h);
+  incoming->Fill(FColor);
+  Draw(*incoming, 0, 0, FPicture.Bitmap());
+
+  // Until the first frame the frame shows what is already on screen there.
+  FFrameBitmap = *outgoing;
+  FOldBitmap = std::move(outgoing);
+  FNewBitmap = std::move(incoming);
+  FFrameCompletes = false;
+  // Stretched, the outgoing picture went through a scaling both ways and no
+  // longer matches the composition pixel for pixel: recompose it at the next
+  // paint, so the composition stays what a full one would hold.
+  if (FStretch) FStaleRect = Union(FStaleRect, nextAt);
+  SetProgress(FReverse ? 100 : 0);
+}
+
+void TCustomDaskelscreen::StepFrame() {
+  int v;
+  if (FReverse) v = FProgress < FStep ? 0 : FProgress - FStep;
+  else v = FProgress + FStep;
+  SetProgress(v);
+}
+
+bool TCustomDaskelscreen::TransitionComplete() const {
+  return FFrameCompletes || (FReverse ? FProgress == 0 : FProgress == 100);
+}
+
+bool TCustomDaskelscreen::LoopGoesOn(std::uint64_t loop) const {
+  return loop == FLoopId && FAnimating && !FManual && !FStopping && !FDestroying;
+}
+
+void TCustomDaskelscreen::RunFrames() {
+  std::erase_if(FRetiredThreads, [](const auto& t) { return t->Finished(); });
+  const std::uint64_t loop = ++FLoopId;
+  if (FAnimateThread) {
+    // A loop that was held but has not ended yet: it ends on its own.
+    FAnimateThread->Terminate();
+    FRetiredThreads.push_back(std::move(FAnimateThread));
+  }
+  if (FThreaded) {
+    FAnimateThread = FThreads.StartThread(
+        FThreadPriority,
+        [thread = TAnimateThread(*this, loop)](IFrameThread& self) mutable { thread.Execute(self); },
+        [this, loop] { ThreadEnded(loop); });
+  } else {
+    RunInline(loop);
+  }
+}
+
+void TCustomDaskelscreen::RunInline(std::uint64_t loop) {
+  while (LoopGoesOn(loop) && !TransitionComplete()) {
+    const std::uint32_t start = FClock.GetTickCount();
+    StepFrame();
+    if (!LoopGoesOn(loop) || TransitionComplete()) break;
+    do {
+      FThreads.ProcessMessages();
+    } while (LoopGoesOn(loop) && static_cast<std::uint32_t>(FClock.GetTickCount() - start) <= FDelay);
+  }
+  if (LoopGoesOn(loop) && TransitionComplete()) TransitionDone();
+}
+
+TCustomDaskelscreen::ThreadStepResult TCustomDaskelscreen::ThreadStep(std::uint64_t loop) {
+  if (!LoopGoesOn(loop) || TransitionComplete()) return {};
+  {
+    Counter<int> inStep(FInThreadStep);
+    StepFrame();
+  }
+  if (!LoopGoesOn(loop) || TransitionComplete()) return {};
+  return {false, FDelay};
+}
+
+void TAnimateThread::Execute(IFrameThread& self) {
+  IClock& clock = FOwner.FClock;
+  while (!self.Terminated()) {
+    const std::uint32_t start = clock.GetTickCount();
+    TCustomDaskelscreen::ThreadStepResult r;
+    self.Synchronize([this, &r] { r = FOwner.ThreadStep(FLoop); });
+    // From here on only what this thread owns: the component may be between
+    // transitions or going away.
+    if (r.stop || self.Terminated()) break;
+    const std::uint32_t elapsed = clock.GetTickCount() - start;
+    if (elapsed < r.delay) clock.Sleep(r.delay - elapsed);
+  }
+}
+
+void TCustomDaskelscreen::ThreadEnded(std::uint64_t loop) {
+  if (loop != FLoopId || !FAnimating) return;
+  TransitionDone();
+}
+
+void TCustomDaskelscreen::TransitionDone() {
+  if (FAnimateThread) {
+    if (!FAnimateThread->Finished()) FRetiredThreads.push_back(FAnimateThread);
+    FAnimateThread.reset();
+  }
+  if (!FStopping && FManual) return;
+  FAnimating = false;
+  ReleaseWorkingBitmaps();
+  if (OnComplete && !FDestroying && !FStopping) OnComplete(*this);
+}
+
+void TCustomDaskelscreen::ReleaseWorkingBitmaps() {
+  // The renderer still draws from them; SetProgress releases them after it.
+  if (FRendering > 0) return;
+  FNewBitmap.reset();
+  FOldBitmap.reset();
+}
+
+void TCustomDaskelscreen::Stop() {
+  if (!FAnimating || FStopping) return;
+  FStopping = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{FStopping};
+  if (auto thread = FAnimateThread) {
+    thread->Terminate();
+    if (FInThreadStep > 0) {
+      // Called from inside the thread's own step: the thread waits for us,
+      // so it cannot be waited for. Its loop is no longer current and ends
+      // without acting.
+      ++FLoopId;
+      TransitionDone();
+    } else {
+      thread->WaitFor();
+      if (FAnimating) TransitionDone();
+    }
+  } else {
+    TransitionDone();
+  }
+}
+
+void TCustomDaskelscreen::WaitForRetiredThreads() {
+  while (!FRetiredThreads.empty()) {
+    auto thread = std::move(FRetiredThreads.back());
+    FRetiredThreads.pop_back();
+    thread->Terminate();
+    thread->WaitFor();
+  }
+}
+
+void TCustomDaskelscreen::Clear() {
+  if (FAnimating || FFrameBitmap.Empty()) return;
+  if (!FFrameBitmap.TryLock()) return;
+  FFrameBitmap.Unlock();
+  FFrameBitmap.Release();
+  FControl.Invalidate();
+}
+
+// ---- geometry ----------------------------------------------------------------
+
+void TCustomDaskelscreen::UpdatePictureRect() {
+  if (FFrameBitmap.Empty()) return;
+  FPictureRect = FFrameBitmap.Bounds();
+  if (FCenter)
+    FPictureRect = FPictureRect.Offset((Width() - FFrameBitmap.Width()) / 2,
+                                       (Height() - FFrameBitmap.Height()) / 2);
+}
+
+Rect TCustomDaskelscreen::FrameDestination() {
+  if (!FStretch) return FPictureRect;
+  if (FStretchFine) return FitRect(FPictureRect, ClientRect());
+  return ClientRect();
+}
+
+void TCustomDaskelscreen::InvalidatePictureRect(const Rect& R) {
+  Rect r = R;
+  if (FStretch) {
+    const int pw = FPictureRect.Width(), ph = FPictureRect.Height();
+    if (pw <= 0 || ph <= 0) return;
+    const Rect D = FrameDestination();
+    r = Rect(D.left + MulDiv(R.left, D.Width(), pw), D.top + MulDiv(R.top, D.Height(), ph),
+             D.left + MulDiv(R.right, D.Width(), pw), D.top + MulDiv(R.bottom, D.Height(), ph));
+  } else {
+    if (FCenter) r = r.Offset(FPictureRect.left, FPictureRect.top);
+    r = r.Intersect(FPictureRect);
+  }
+  if (FDestroying || r.IsEmpty()) return;
+  const Point at = FControl.PositionInParent();
+  FControl.InvalidateParentRect(r.Offset(at.x, at.y));
+}
+
+// ---- painting ----------------------------------------------------------------
+
+void TCustomDaskelscreen::ComposeScreen(TBitmap& target, const Rect& area) {
+  const Rect client = ClientRect();
+  const Rect a = area.Intersect(client).Intersect(target.Bounds());
+  if (a.IsEmpty()) return;
+  const bool haveFrame = !FFrameBitmap.Empty();
+  const Rect frameAt = haveFrame ? FrameDestination() : Rect();
+  const TBitmap* bg = FBgPicture.HasGraphic() ? FBgPicture.Graphic() : nullptr;
+  // Colour and background only where the frame, which is opaque, leaves a gap.
+  for (const Rect& part : Subtract(a, frameAt)) {
+    target.Fill(part, FColor);
+    if (bg == nullptr) continue;
+    switch (FBgMode) {
+      case bmTiled:
+        TileDraw(target, client, bg, part);
+        break;
+      case bmStretched:
+        StretchCopyClipped(target, client, *bg, bg->Bounds(), part);
+        break;
+      case bmCentered: {
+        const int x = (client.Width() - bg->Width()) / 2, y = (client.Height() - bg->Height()) / 2;
+        const Rect at = Rect(x, y, x + bg->Width(), y + bg->Height()).Intersect(part);
+        if (!at.IsEmpty()) CopyRect(target, at.left, at.top, *bg, at.Offset(-x, -y));
+        break;
+      }
+      case bmNone:
+        break;
+    }
+  }
+  if (!haveFrame) return;
+  CanvasLock lock(FFrameBitmap);
+  if (!FStretch) {
+    const Rect at = frameAt.Intersect(a);
+    if (!at.IsEmpty())
+      CopyRect(target, at.left, at.top, FFrameBitmap, at.Offset(-frameAt.left, -frameAt.top));
+  } else {
+    StretchCopyClipped(target, frameAt, FFrameBitmap, FFrameBitmap.Bounds(), a);
+  }
+}
+
+void TCustomDaskelscreen::Paint(const Rect& area) {
+  const int w = Width(), h = Height();
+  const Rect client(0, 0, w, h);
+  Rect dirty = area.Intersect(client);
+  if (FScreenBitmap.Width() != w || FScreenBitmap.Height() != h) {
+    FScreenBitmap.SetSize(w, h);
+    dirty = client;
+  }
+  // A stretched frame's invalidated rectangle is rounded by MulDiv and may
+  // stop one pixel short of the pixels the stretch changed.
+  if (FStretch && !dirty.IsEmpty())
+    dirty = Rect(dirty.left - 1, dirty.top - 1, dirty.right + 1, dirty.bottom + 1).Intersect(client);
+  const Rect compose = Union(dirty, FStaleRect.Intersect(client));
+  FStaleRect = Rect();
+  {
+    CanvasLock lock(FScreenBitmap);
+    ComposeScreen(FScreenBitmap, compose);
+  }
+  if (!dirty.IsEmpty()) FControl.Present(FScreenBitmap, dirty, FTransparent, FTransparentColor);
+}
+
+// ---- messages ----------------------------------------------------------------
+
+void TCustomDaskelscreen::WMPaint(const Rect& updateRect) {
+  if (!FControl.IsMainThread() || FPainting) return;
+  FPainting = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{FPainting};
+  Paint(updateRect);
+}
+
+void TCustomDaskelscreen::WMSize() {
+  if (FPicture.HasGraphic()) UpdatePictureRect();
+  if (!FFrameBitmap.Empty() && !FPainting) FControl.Invalidate();
+}
+
+void TCustomDaskelscreen::CMMouseEnter() {
+  if (OnMouseEnter) OnMouseEnter(*this);
+}
+
+void TCustomDaskelscreen::CMMouseLeave() {
+  if (OnMouseLeave) OnMouseLeave(*this);
+}
+
+void TCustomDaskelscreen::PictureChanged() {
+  if (FDestroying) return;
+  if (FPicture.HasGraphic() && FAutoSize) SizeToPicture();
+  if (OnChange) OnChange(*this);
+}
+
+void TCustomDaskelscreen::BgPictureChanged() {
+  if (FDestroying) return;
+  if (FBgMode != bmNone && !FPainting) FControl.Invalidate();
+}
+
+void TCustomDaskelscreen::SizeToPicture() {
+  if (!FPicture.HasGraphic() || FControl.Aligned()) return;
+  FControl.SetClientSize(FPicture.Width(), FPicture.Height());
+}
+
+}  // namespace imagesaver
