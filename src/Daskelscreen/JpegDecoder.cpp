@@ -28,12 +28,16 @@ void ErrorExit(j_common_ptr cinfo) {
   std::longjmp(err->jump, 1);
 }
 
-// A file that ends early is damaged, not a picture with a grey bottom; and a
-// stream that keeps producing warnings is not worth decoding to its end.
+// Scan data that ends early or cannot be decoded makes a damaged file, not a
+// picture with a grey bottom; a stream that keeps producing other warnings
+// is not worth decoding to its end.
 void EmitMessage(j_common_ptr cinfo, int level) {
   if (level >= 0) return;
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-  if (cinfo->err->msg_code == JWRN_JPEG_EOF || ++err->warnings > 1000) ErrorExit(cinfo);
+  const int code = cinfo->err->msg_code;
+  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE ||
+      ++err->warnings > 1000)
+    ErrorExit(cinfo);
 }
 
 void OutputMessage(j_common_ptr) {}
@@ -247,7 +251,7 @@ TBitmap DecodeJpeg(const std::uint8_t* data, std::size_t size, const FitRequest*
     s.Fail();
 
   TBitmap shown = orientation == 1 ? std::move(stored) : ApplyOrientation(stored, orientation);
-  if (denom > 1 && (shown.Width() != target.cx || shown.Height() != target.cy))
+  if (shown.Width() != target.cx || shown.Height() != target.cy)
     return ResampleArea(shown, target.cx, target.cy);
   return shown;
 }

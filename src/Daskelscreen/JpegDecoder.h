@@ -21,8 +21,8 @@ struct JpegInfo {
 
 JpegInfo ReadJpegInfo(const std::uint8_t* data, std::size_t size);
 
-// Decodes the whole picture, upright. With fit, a picture that the fit would
-// shrink comes back already fitted (FitSize of its upright size).
+// Decodes the whole picture, upright. With fit, it comes back already fitted
+// (to FitSize of its upright size).
 TBitmap DecodeJpeg(const std::uint8_t* data, std::size_t size, const FitRequest* fit = nullptr);
 inline TBitmap DecodeJpeg(std::string_view bytes, const FitRequest* fit = nullptr) {
   return DecodeJpeg(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), fit);

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "Daskelscreen/PictureFit.h"
+
+using namespace imagesaver;
+
+namespace {
+
+struct FitCase {
+  int pw, ph;
+  FitRequest fit;
+  TSize expected;
+};
+
+class FitSizes : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitSizes, KeepAspectWithinTheControl) {
+  const FitCase& c = GetParam();
+  EXPECT_EQ(FitSize(c.pw, c.ph, c.fit), c.expected)
+      << c.pw << "x" << c.ph << " on " << c.fit.width << "x" << c.fit.height << (c.fit.enlarge ? " enlarged" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FitSizes,
+    ::testing::Values(FitCase{1600, 1200, {1024, 768, false}, {1024, 768}},
+                      FitCase{1600, 1200, {1024, 768, true}, {1024, 768}},
+                      FitCase{1000, 900, {1024, 768, false}, {853, 768}},
+                      FitCase{1000, 900, {1024, 768, true}, {853, 768}},
+                      FitCase{800, 600, {1024, 768, false}, {800, 600}},
+                      FitCase{800, 600, {1024, 768, true}, {1024, 768}},
+                      FitCase{1024, 768, {1024, 768, false}, {1024, 768}},
+                      FitCase{2000, 500, {1024, 768, false}, {1024, 256}},   // wider: width W
+                      FitCase{500, 2000, {1024, 768, true}, {192, 768}},
+                      FitCase{300, 200, {1024, 768, true}, {1024, 682}},     // 682.67 truncated
+                      FitCase{1025, 100, {1024, 768, false}, {1024, 99}},    // 99.9 truncated
+                      FitCase{100000, 1, {1024, 768, false}, {1024, 1}},     // never below one pixel
+                      FitCase{800, 600, {0, 0, true}, {800, 600}}));         // no control yet
+
+TEST(ResampleArea, AveragesTheCoveredArea) {
+  // Columns alternating 0 and 200 halve to 100; a 3:1 reduction of rows
+  // 30, 60, 90 gives 60.
+  TBitmap stripes(8, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const int v = (x % 2 ? 200 : 0);
+      const int g = 30 * (y % 3 + 1);
+      stripes.SetPixel(x, y, RGB(v, g, 77));
+    }
+  const TBitmap b = ResampleArea(stripes, 4, 2);
+  ASSERT_EQ(b.Width(), 4);
+  ASSERT_EQ(b.Height(), 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(b.Pixel(x, y), RGB(100, 60, 77)) << x << "," << y;
+}
+
+TEST(ResampleArea, WeighsPartlyCoveredPixels) {
+  // Three pixels 0, 90, 180 into two: each output covers 1.5 inputs.
+  TBitmap row(3, 1);
+  row.SetPixel(0, 0, RGB(0, 0, 0));
+  row.SetPixel(1, 0, RGB(90, 90, 90));
+  row.SetPixel(2, 0, RGB(180, 180, 180));
+  const TBitmap b = ResampleArea(row, 2, 1);
+  EXPECT_EQ(b.Pixel(0, 0), RGB(30, 30, 30));    // (0 + 0.5 * 90) / 1.5
+  EXPECT_EQ(b.Pixel(1, 0), RGB(150, 150, 150)); // (0.5 * 90 + 180) / 1.5
+}
+
+TEST(ResampleArea, KeepsFlatColoursFlatInBothDirections) {
+  TBitmap flat(37, 23);
+  flat.Fill(RGB(201, 7, 99));
+  for (TSize to : {TSize{10, 6}, TSize{37, 23}, TSize{100, 61}, TSize{1, 1}, TSize{74, 3}}) {
+    const TBitmap b = ResampleArea(flat, to.cx, to.cy);
+    ASSERT_EQ(b.Width(), to.cx);
+    ASSERT_EQ(b.Height(), to.cy);
+    for (int y = 0; y < to.cy; ++y)
+      for (int x = 0; x < to.cx; ++x) ASSERT_EQ(b.Pixel(x, y), RGB(201, 7, 99)) << to.cx << "x" << to.cy;
+  }
+}
+
+TEST(ResampleArea, EnlargingKeepsEachSourcePixelInItsPlace) {
+  TBitmap two(2, 1);
+  two.SetPixel(0, 0, RGB(0, 0, 0));
+  two.SetPixel(1, 0, RGB(240, 240, 240));
+  const TBitmap b = ResampleArea(two, 4, 2);
+  EXPECT_EQ(b.Pixel(0, 1), RGB(0, 0, 0));
+  EXPECT_EQ(b.Pixel(1, 0), RGB(0, 0, 0));
+  EXPECT_EQ(b.Pixel(2, 0), RGB(240, 240, 240));
+  EXPECT_EQ(b.Pixel(3, 1), RGB(240, 240, 240));
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// Picture files made by the tests themselves: JPEGs through libjpeg (with an
+// EXIF orientation block when asked), GIFs through giflib, and bitmap files
+// of every layout, byte by byte.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/Bitmap.h"
+
+namespace imagesaver::fixtures {
+
+// A picture split into four solid quadrants, the colours given
+// top-left, top-right, bottom-left, bottom-right.
+TBitmap Quadrants(int w, int h, TColor tl, TColor tr, TColor bl, TColor br);
+// Smooth gradients with a little texture, like a photo: JPEG-friendly.
+TBitmap PhotoLike(int w, int h, int seed);
+
+struct JpegOptions {
+  int quality = 92;
+  int orientation = 0;   // 0: no EXIF block; 1..8: an EXIF block with that value
+  bool bigEndianExif = false;
+  bool grayscale = false;
+  bool progressive = false;
+};
+std::string EncodeJpeg(const TBitmap& picture, const JpegOptions& options = {});
+// A grey JPEG whose rows come from a formula, for sizes too large to hold.
+std::string EncodeLargeGrayJpeg(int w, int h);
+// CMYK samples as stored (Adobe's inverted convention: 255 is no ink).
+std::string EncodeCmykJpeg(int w, int h, const std::uint8_t cmyk[4]);
+
+struct GifFrame {
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<std::uint8_t> indices;  // width * height, row by row
+  std::vector<TColor> localPalette;   // empty: use the global one
+  bool interlaced = false;
+  int transparent = -1;               // index, or -1 for none
+};
+struct GifSpec {
+  int screenWidth = 0, screenHeight = 0;
+  std::vector<TColor> palette;        // power-of-two length, or empty for none
+  std::vector<GifFrame> frames;
+};
+std::string EncodeGif(const GifSpec& spec);
+
+struct BmpSpec {
+  int headerSize = 40;                // 12, 40, 52, 56, 108, 124
+  std::int32_t width = 0, height = 0; // height < 0: top-down
+  int bits = 24;
+  std::uint32_t compression = 0;
+  std::vector<TColor> palette;        // written as the table
+  std::uint32_t colorsUsed = 0;
+  std::uint32_t masks[3] = {0, 0, 0}; // written for bit fields
+  std::string pixels;                 // the pixel data as stored
+  std::int64_t offset = -1;           // -1: just after the table
+};
+std::string BuildBmp(const BmpSpec& spec);
+
+// Rows of packed samples (1, 4, 8, 16, 24 or 32 bits each), padded to 4
+// bytes, in the order given.
+std::string PackRows(const std::vector<std::vector<std::uint32_t>>& rows, int bits);
+
+}  // namespace imagesaver::fixtures
