@@ -1,34 +1,74 @@
-// First cut: the frame composition with style 0 and the left-to-right wipe.
-// The whole catalogue replaces this.
 #include "Daskelscreen/RenderFrame.h"
 
+#include <algorithm>
+
+#include "Daskelscreen/PixelEffects.h"
+#include "Daskelscreen/TransitionCatalogue.h"
+#include "graphics/Region.h"
+
 namespace imagesaver {
+namespace {
+
+void DrawPart(TBitmap& frame, const TBitmap& incoming, const CopyPart& part) {
+  if (part.mirrorLeftRight || part.mirrorTopBottom)
+    MirroredBandCopy(frame, part.d, incoming, part.s, part.mirrorLeftRight, part.mirrorTopBottom);
+  else
+    StretchCopy(frame, part.d, incoming, part.s);
+}
+
+}  // namespace
 
 void RenderFrame(FrameContext& f) {
+  if (!f.frame || !f.oldBitmap || !f.newBitmap || !f.progress) return;
   TBitmap& frame = *f.frame;
   const TBitmap& incoming = *f.newBitmap;
+
   Draw(frame, 0, 0, *f.oldBitmap);
   if (f.onBeforeNewFrame) f.onBeforeNewFrame();
-  const int p = *f.progress;
-  const int W = incoming.Width(), H = incoming.Height();
-  const int X = W >= H ? MulDiv(W, p, 100) : MulDiv(MulDiv(H, p, 100), W, H);
-  Rect D(0, 0, W, H), S(0, 0, W, H);
-  if (f.style > 127) return;
-  if (f.style == 0) {
-    if (f.onCustomDraw) {
-      f.onCustomDraw();
-    } else {
-      Draw(frame, 0, 0, incoming);
-      *f.progress = 100;
+
+  const Extents e = ComputeExtents(incoming.Width(), incoming.Height(), *f.progress, f.step);
+  const Rect whole(0, 0, e.W, e.H);
+  CopyPart last{whole, whole};
+  TRegion region;
+  if (f.style < 0 || f.style >= kStyleCount) return;
+
+  const TransitionStyle& style = CatalogueEntry(f.style);
+  switch (style.kind) {
+    case StyleKind::Cut:
+      if (f.onCustomDraw) {
+        f.onCustomDraw();
+      } else {
+        Draw(frame, 0, 0, incoming);
+        *f.progress = 100;
+      }
+      break;
+    case StyleKind::Copy: {
+      const CopyParts parts = style.copy(e);
+      for (int i = 0; i + 1 < parts.count; ++i) {
+        DrawPart(frame, incoming, parts.part[i]);
+        if (f.invalidate) f.invalidate(parts.part[i].d);
+      }
+      last = parts.Last();
+      break;
     }
-  } else {
-    D = S = Rect(0, 0, X, H);
+    case StyleKind::Region:
+      // At 0 nothing of the region is drawn and at 100 the whole picture is,
+      // so the region only matters in between.
+      if (e.p > 0 && e.p < 100) region = style.region(e);
+      break;
+    case StyleKind::Pixels:
+      style.pixels(frame, incoming, e);
+      break;
   }
-  if (*f.progress == 100) {
+
+  const int p = std::min<int>(*f.progress, 100);
+  if (p == 100) {
     Draw(frame, 0, 0, incoming);
-  } else if (*f.progress > 0 && f.style >= 1 && f.style <= 57) {
-    StretchCopy(frame, D, incoming, S);
+  } else if (p > 0) {
+    if (style.kind == StyleKind::Copy) DrawPart(frame, incoming, last);
+    else if (!region.IsEmpty()) CopyThroughRegion(frame, incoming, region);
   }
+  const Rect D = style.kind == StyleKind::Copy ? last.d : whole;
   if (f.invalidate) f.invalidate(D);
   if (f.onAfterNewFrame) f.onAfterNewFrame();
   if (!f.painting && f.update) f.update();
