@@ -125,6 +125,12 @@ std::optional<std::string> MemoryFileSystem::ReadFile(const std::string& path) {
   return it->second.data;
 }
 
+std::optional<std::string> MemoryFileSystem::ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) {
+  auto it = files_.find(Key(Normalize(path)));
+  if (it != files_.end() && it->second.data.size() > maxBytes) return std::nullopt;
+  return ReadFile(path);
+}
+
 bool MemoryFileSystem::CreateNewFile(const std::string& path, const std::string& data) {
   if (FileExists(path) || DirectoryExists(path)) return false;
   std::string n = Normalize(path);

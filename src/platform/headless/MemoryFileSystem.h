@@ -20,6 +20,7 @@ class MemoryFileSystem : public IFileSystem {
   bool DirectoryExists(const std::string& path) override;
   std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) override;
   std::optional<std::string> ReadFile(const std::string& path) override;
+  std::optional<std::string> ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) override;
   bool CreateNewFile(const std::string& path, const std::string& data) override;
   bool ReplaceFile(const std::string& path, const std::string& data) override;
   bool DeleteFile(const std::string& path) override;
