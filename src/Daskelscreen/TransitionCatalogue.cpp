@@ -46,16 +46,16 @@ const char* FamilyName(Family f) {
     case Family::FourPart: return "four-part";
     case Family::Fold: return "fold";
     case Family::Smear: return "smear";
-    case Family::RoundedFront: return "rounded front";
+    case Family::RoundedFront: return "rounded-front";
     case Family::Iris: return "iris";
     case Family::Blinds: return "blinds";
-    case Family::BlindsCrossed: return "blinds crossed";
+    case Family::BlindsCrossed: return "blinds-crossed";
     case Family::Ragged: return "ragged";
     case Family::Triangle: return "triangle";
     case Family::CrossFade: return "cross-fade";
     case Family::RotateIn: return "rotate-in";
     case Family::Sparkle: return "sparkle";
-    case Family::RandomBlocks: return "random blocks";
+    case Family::RandomBlocks: return "random-blocks";
   }
   return "";
 }

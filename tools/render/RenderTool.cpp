@@ -1,0 +1,210 @@
+// imagesaver-render: composes transition frames exactly as the display
+// component does, from two pictures of the same size.
+//
+//   --old OLD --new NEW --style N --progress P [--step S] [--seed S] --out OUT.bmp
+//       one frame at progress P
+//   --old OLD --new NEW [--step S] [--seed S] --sheet OUT.bmp
+//       every style at progress 25, 50 and 75, labelled with its number
+//   --old OLD --new NEW --style N --speed 1..5 [--seed S] --frames DIR
+//       every frame of one transition as the screen shows it at that speed
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Bmp24.h"
+#include "Daskelscreen/RenderFrame.h"
+#include "Daskelscreen/TransitionCatalogue.h"
+#include "graphics/Random.h"
+
+namespace imagesaver::render {
+namespace {
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  imagesaver-render --old OLD.bmp --new NEW.bmp --style N --progress P [--step S] [--seed S] --out OUT.bmp\n"
+    "  imagesaver-render --old OLD.bmp --new NEW.bmp [--step S] [--seed S] --sheet OUT.bmp\n"
+    "  imagesaver-render --old OLD.bmp --new NEW.bmp --style N --speed 1..5 [--seed S] --frames DIR\n"
+    "Pictures are 24-bit BMP files of the same size. --step (percent per frame, 1..100)\n"
+    "defaults to 4 and sets the blinds' snapping band. The sheet shows each style at\n"
+    "progress 25, 50 and 75, left to right, under its number.\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "imagesaver-render: %s\n", message.c_str());
+  return 1;
+}
+
+std::optional<long> Number(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0') return std::nullopt;
+  return v;
+}
+
+// The sequencer's speeds: percent per frame.
+int StepForSpeed(int speed) {
+  static const int steps[] = {10, 6, 4, 2, 1};
+  return steps[speed - 1];
+}
+
+struct Job {
+  TBitmap oldPicture, newPicture;
+  int step = 4;
+};
+
+// One frame at progress p, composed as the display composes it; the
+// rectangles it invalidates are collected.
+TBitmap Compose(const Job& job, int style, int p, std::vector<Rect>* invalidated = nullptr,
+                std::uint8_t* progressAfter = nullptr) {
+  TBitmap frame(job.newPicture.Width(), job.newPicture.Height());
+  std::uint8_t progress = static_cast<std::uint8_t>(std::min(p, 100));
+  FrameContext f;
+  f.oldBitmap = &job.oldPicture;
+  f.newBitmap = &job.newPicture;
+  f.frame = &frame;
+  f.progress = &progress;
+  f.style = style;
+  f.step = job.step;
+  if (invalidated) f.invalidate = [invalidated](const Rect& r) { invalidated->push_back(r); };
+  RenderFrame(f);
+  if (progressAfter) *progressAfter = progress;
+  return frame;
+}
+
+// Digits 3 pixels wide and 5 high, one row per 3 bits, top row first.
+constexpr std::uint16_t kDigits[10] = {
+    0b111'101'101'101'111, 0b010'110'010'010'111, 0b111'001'111'100'111, 0b111'001'111'001'111,
+    0b101'101'111'001'001, 0b111'100'111'001'111, 0b111'100'111'101'111, 0b111'001'001'001'001,
+    0b111'101'111'101'111, 0b111'101'111'001'111};
+
+void DrawNumber(TBitmap& b, int x, int y, int value, int scale, TColor colour) {
+  const std::string text = std::to_string(value);
+  for (char ch : text) {
+    const std::uint16_t glyph = kDigits[ch - '0'];
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 3; ++col)
+        if (glyph >> (14 - (row * 3 + col)) & 1)
+          b.Fill(Rect(x + col * scale, y + row * scale, x + (col + 1) * scale, y + (row + 1) * scale), colour);
+    x += 4 * scale;
+  }
+}
+
+int Sheet(const Job& job, const std::string& out) {
+  const int W = job.newPicture.Width(), H = job.newPicture.Height();
+  constexpr int kThumb = 96, kGap = 3, kScale = 2, kLabel = 5 * kScale + 4, kColumns = 8;
+  const int tw = W >= H ? kThumb : std::max(1, kThumb * W / H);
+  const int th = W >= H ? std::max(1, kThumb * H / W) : kThumb;
+  const int cellW = 3 * tw + 2 * kGap + 4 * kGap, cellH = kLabel + th + 2 * kGap;
+  const int rows = (kStyleCount + kColumns - 1) / kColumns;
+  TBitmap sheet(kColumns * cellW, rows * cellH);
+  sheet.Fill(RGB(40, 40, 40));
+  for (int style = 0; style < kStyleCount; ++style) {
+    const int cx = (style % kColumns) * cellW + 2 * kGap, cy = (style / kColumns) * cellH + kGap;
+    DrawNumber(sheet, cx, cy, style, kScale, RGB(255, 255, 255));
+    const int progress[] = {25, 50, 75};
+    for (int i = 0; i < 3; ++i) {
+      const TBitmap frame = Compose(job, style, progress[i]);
+      StretchCopy(sheet, Rect(cx + i * (tw + kGap), cy + kLabel, cx + i * (tw + kGap) + tw, cy + kLabel + th), frame,
+                  frame.Bounds());
+    }
+  }
+  std::string error;
+  if (!WriteBmp24(out, sheet, error)) return Fail(error);
+  return 0;
+}
+
+int Frames(const Job& job, int style, const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return Fail("cannot create " + dir + ": " + ec.message());
+  // The screen starts with the outgoing picture; each frame reaches it
+  // through the rectangles the frame invalidates. The first frame, at 0, is
+  // composed when the transition starts and shown whole.
+  TBitmap screen = job.oldPicture;
+  int index = 0;
+  for (int p = 0;; p = std::min(p + job.step, 100)) {
+    std::vector<Rect> invalidated;
+    std::uint8_t after = 0;
+    const TBitmap frame = Compose(job, style, p, &invalidated, &after);
+    if (p == 0) invalidated.assign(1, frame.Bounds());
+    for (const Rect& r : invalidated) {
+      const Rect c = r.Intersect(frame.Bounds());
+      if (!c.IsEmpty()) CopyRect(screen, c.left, c.top, frame, c);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%03d.bmp", index++);
+    std::string error;
+    if (!WriteBmp24((std::filesystem::path(dir) / name).string(), screen, error)) return Fail(error);
+    if (after >= 100) break;
+  }
+  std::printf("%d frames written to %s\n", index, dir.c_str());
+  return 0;
+}
+
+int Main(int argc, char** argv) {
+  std::map<std::string, std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string key = argv[i];
+    if (key == "--help" || key == "-h") { std::fputs(kUsage, stdout); return 0; }
+    if (key.rfind("--", 0) != 0 || i + 1 >= argc) { std::fputs(kUsage, stderr); return 2; }
+    args[key.substr(2)] = argv[++i];
+  }
+  static const char* known[] = {"old", "new", "style", "progress", "step", "seed", "out", "sheet", "frames", "speed"};
+  for (const auto& [key, value] : args)
+    if (std::find(std::begin(known), std::end(known), key) == std::end(known)) {
+      std::fprintf(stderr, "imagesaver-render: unknown option --%s\n%s", key.c_str(), kUsage);
+      return 2;
+    }
+  auto integer = [&](const char* key, long lo, long hi, long fallback, bool required) -> std::optional<long> {
+    const auto it = args.find(key);
+    if (it == args.end()) {
+      if (required) std::fprintf(stderr, "imagesaver-render: --%s is required\n", key);
+      return required ? std::nullopt : std::optional<long>(fallback);
+    }
+    const auto v = Number(it->second);
+    if (!v || *v < lo || *v > hi) {
+      std::fprintf(stderr, "imagesaver-render: --%s must be a whole number from %ld to %ld\n", key, lo, hi);
+      return std::nullopt;
+    }
+    return v;
+  };
+  const int modes = static_cast<int>(args.count("out") + args.count("sheet") + args.count("frames"));
+  if (modes != 1 || !args.count("old") || !args.count("new")) { std::fputs(kUsage, stderr); return 2; }
+
+  Job job;
+  std::string error;
+  if (!ReadBmp24(args["old"], job.oldPicture, error) || !ReadBmp24(args["new"], job.newPicture, error))
+    return Fail(error);
+  if (job.oldPicture.Width() != job.newPicture.Width() || job.oldPicture.Height() != job.newPicture.Height())
+    return Fail("the two pictures must have the same size");
+  const auto step = integer("step", 1, 100, 4, false);
+  const auto seed = integer("seed", 0, 0x7fffffffL, 1, false);
+  if (!step || !seed) return 2;
+  job.step = static_cast<int>(*step);
+  RandomSeed(static_cast<std::uint64_t>(*seed));
+
+  if (args.count("sheet")) return Sheet(job, args["sheet"]);
+  const auto style = integer("style", 0, 255, 0, true);
+  if (!style) return 2;
+  if (args.count("frames")) {
+    const auto speed = integer("speed", 1, 5, 3, true);
+    if (!speed) return 2;
+    job.step = StepForSpeed(static_cast<int>(*speed));
+    return Frames(job, static_cast<int>(*style), args["frames"]);
+  }
+  const auto progress = integer("progress", 0, 255, 0, true);
+  if (!progress) return 2;
+  const TBitmap frame = Compose(job, static_cast<int>(*style), static_cast<int>(*progress));
+  if (!WriteBmp24(args["out"], frame, error)) return Fail(error);
+  return 0;
+}
+
+}  // namespace
+}  // namespace imagesaver::render
+
+int main(int argc, char** argv) { return imagesaver::render::Main(argc, argv); }
