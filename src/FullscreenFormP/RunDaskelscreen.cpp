@@ -1,0 +1,287 @@
+#include "FullscreenFormP/RunDaskelscreen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+#include "QelScreensaverClass/PathHelpers.h"
+#include "graphics/Random.h"
+
+namespace imagesaver {
+
+namespace {
+
+struct TSpeed {
+  int step;
+  int delay;
+};
+// EffectSpeed2 1..5; any other value keeps the display's own Step and Delay.
+constexpr TSpeed kSpeedTable[] = {{10, 1}, {6, 20}, {4, 30}, {2, 30}, {1, 30}};
+
+// The first tick comes this soon after the window opens.
+constexpr std::uint32_t kFirstTickMs = 100;
+
+bool SameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+// The value-exists test of the settings file: the key is among the keys the
+// section lists.
+bool ValueExists(TIniFile& ini, const std::string& section, const std::string& key) {
+  for (const std::string& k : ini.ReadSection(section))
+    if (SameText(k, key)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::uint32_t IntervalMilliseconds(int seconds) {
+  if (seconds <= 0) return 0;
+  const std::int64_t ms = std::int64_t{seconds} * 1000;
+  return static_cast<std::uint32_t>(std::min<std::int64_t>(ms, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::string FileExtension(const std::string& path, char delimiter) {
+  const std::string name = ExtractFileName(path, delimiter);
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+TRunDaskelscreen::TRunDaskelscreen(TSlideshowWindow& Owner, bool Preview)
+    : FOwner(Owner), FSettings(Owner.settings) {
+  try {
+    Owner.display = std::make_unique<TDaskelscreen>(Owner.control, Owner.clock, Owner.threads);
+    FDisplay = Owner.display.get();
+    FDisplay->FFileSystem = &Owner.files;
+    FDisplay->FTextRenderer = Owner.textRenderer;
+    FDisplay->SetColor(0);
+    FDisplay->SetAutoSize(false);
+    FDisplay->SetBgMode(bmNone);
+    FDisplay->SetCenter(true);
+    FDisplay->SetStretch(false);
+    FDisplay->SetStretchFine(false);
+
+    FPreview = Preview;
+    ApplySettings();
+
+    FDisplay->FFitToScreen = true;
+    if (FPreview) FDisplay->FPadToClient = true;
+    FDisplay->OnComplete = [this](TCustomDaskelscreen&) { TransitionCompleted(); };
+
+    FFileName.clear();
+    FIndex = -1;
+
+    FTimer = Owner.timers.CreateTimer();
+    FTimer->SetInterval(kFirstTickMs);
+    FTimer->SetOnTimer([this] { TimerTick(); });
+    FTimer->SetEnabled(true);
+    FFirst = true;
+  } catch (...) {
+  }
+}
+
+TRunDaskelscreen::~TRunDaskelscreen() {
+  if (FTimer) FTimer->SetEnabled(false);
+  // The display outlives us (the window owns it); it must not call back.
+  if (FDisplay) FDisplay->OnComplete = nullptr;
+}
+
+void TRunDaskelscreen::ApplySettings() {
+  TDaskelscreen& d = *FDisplay;
+  d.FEnlargeSmall = FSettings.StetchImage;
+  d.SetColor(FSettings.BackgroundColor);
+
+  if (FSettings.EffectSpeed2 >= 1 && FSettings.EffectSpeed2 <= 5) {
+    const TSpeed s = kSpeedTable[FSettings.EffectSpeed2 - 1];
+    d.SetStep(s.step);
+    d.SetDelay(static_cast<std::uint16_t>(s.delay));
+  }
+
+  d.FCaptionPosition = FSettings.Position;
+  d.FCaptionLeft = FSettings.X;
+  d.FCaptionTop = FSettings.Y;
+  d.FCaptionFont.Name = FSettings.FontName;
+  d.FCaptionFont.Size = FSettings.FontSize;
+  d.FCaptionFont.Color = FSettings.FontColor;
+  d.FCaptionFont.Bold = FSettings.FontBold;
+  d.FCaptionFont.Italic = FSettings.FontItalic;
+  d.FCaptionFont.Underline = FSettings.FontUnderline;
+  d.FCaptionFont.StrikeOut = FSettings.FontStrikeout;
+
+  d.FBackImageMode = 0;
+  if (!FPreview && !FSettings.Back_Mode_UseColor && !FSettings.Back_Image_Filename.empty() &&
+      FOwner.files.FileExists(FSettings.Back_Image_Filename)) {
+    try {
+      d.LoadGraphicFile(d.FBackImage, FSettings.Back_Image_Filename);
+      d.FBackImageMode = FSettings.Back_Image_UseTiled ? 1 : 2;
+    } catch (...) {
+      d.FBackImageMode = 0;
+    }
+  }
+
+  d.FTransparent = FSettings.TransparentMode;
+  d.FTransparentColor = FSettings.TransparentModeColor;
+}
+
+void TRunDaskelscreen::TimerTick() {
+  FTimer->SetEnabled(false);
+  FTimer->SetInterval(IntervalMilliseconds(FSettings.ImageInterval));
+  LoadNextPicture();
+  StartNextTransition();
+}
+
+void TRunDaskelscreen::TransitionCompleted() {
+  Emit({TSlideshowEvent::Complete});
+  if (FTimer) FTimer->SetEnabled(true);
+}
+
+bool TRunDaskelscreen::SplashTest() {
+  if (!FFirst || !FSettings.ShowSplash || !FOwner.resolveMediaEntry) return false;
+  return FOwner.resolveMediaEntry(FSettings.SplashImage);
+}
+
+void TRunDaskelscreen::LoadNextPicture() {
+  try {
+    if (SplashTest()) {
+      // The splash picture never carries a caption.
+      FDisplay->FCaption.clear();
+      Emit({TSlideshowEvent::Load, FSettings.SplashImage});
+      FDisplay->LoadPictureFile(FSettings.SplashImage);
+      return;
+    }
+    const TStringList& list = FSettings.PictureList;
+    if (!list.empty()) {
+      const int count = static_cast<int>(list.size());
+      // The generator was seeded once at start-up; reseeding it from the
+      // clock here would add nothing to a uniform pick.
+      if (FSettings.RandomImage)
+        FIndex = Random(count);
+      else
+        FIndex = FIndex + 1 >= count ? 0 : FIndex + 1;
+      FFileName = list[static_cast<std::size_t>(FIndex)];
+    }
+    if (FFileName.empty()) return;
+    if (!FOwner.files.FileExists(FFileName)) {
+      Emit({TSlideshowEvent::Missing, FFileName});
+      return;
+    }
+    SetCaption();
+    Emit({TSlideshowEvent::Load, FFileName, FDisplay->FCaption});
+    if (FSettings.ImageEncrypt)
+      LoadRestoredPicture();
+    else
+      FDisplay->LoadPictureFile(FFileName);
+  } catch (...) {
+  }
+}
+
+void TRunDaskelscreen::SetCaption() {
+  FDisplay->FCaption.clear();
+  if (FSettings.ForceHide || FSettings.Position == 0 || FPreview) return;
+  const char delimiter = FOwner.files.PathDelimiter();
+  const std::string key = ExtractFileName(FFileName, delimiter);
+  std::string caption;
+  if (FOwner.settingsFile && ValueExists(*FOwner.settingsFile, "captions", key))
+    caption = FOwner.settingsFile->ReadString("captions", key, "");
+  else
+    caption = NameWithoutExt(FFileName, delimiter);
+  FDisplay->FCaption = caption;
+  if (!caption.empty()) {
+    FDisplay->Control().Invalidate();
+    FDisplay->Control().Update();
+  }
+}
+
+void TRunDaskelscreen::LoadRestoredPicture() {
+  auto data = FOwner.files.ReadFileUpTo(FFileName, kMaxStoredPictureBytes);
+  if (!data) return;
+  for (char& c : *data) c = static_cast<char>(~static_cast<unsigned char>(c));
+  const std::string copy = CreateRestoredCopy(*data, FileExtension(FFileName, FOwner.files.PathDelimiter()));
+  if (copy.empty()) return;
+  // The copy goes whatever happens while it is loaded.
+  struct Remove {
+    IFileSystem& files;
+    const std::string& path;
+    ~Remove() { files.DeleteFile(path); }
+  } remove{FOwner.files, copy};
+  FDisplay->LoadPictureFile(copy);
+}
+
+// The copy is always a new file: an existing file or link of that name is
+// never written through. Beside the program first; when that folder cannot
+// take it, in the user's temporary folder, under a fresh name if needed.
+std::string TRunDaskelscreen::CreateRestoredCopy(const std::string& data,
+                                                 const std::string& extension) {
+  const std::string besideProgram = FSettings.ScratchPictureFile + extension;
+  if (!FSettings.ScratchPictureFile.empty() && FOwner.files.CreateNewFile(besideProgram, data))
+    return besideProgram;
+  const std::string temp = FOwner.tempFolder.TempFolder();
+  if (temp.empty()) return {};
+  const std::string inTemp = temp + kScratchBaseName + extension;
+  if (FOwner.files.CreateNewFile(inTemp, data)) return inTemp;
+  static const char digits[] = "0123456789abcdef";
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string name = temp + kScratchBaseName + "-";
+    for (int i = 0; i < 8; ++i) name += digits[Random(16)];
+    name += extension;
+    if (FOwner.files.CreateNewFile(name, data)) return name;
+  }
+  return {};
+}
+
+std::uint8_t TRunDaskelscreen::ChooseStyle() const {
+  const TStyleSet& allowed = FSettings.AllowedStyles;
+  // Only styles 1..127 are drawn; a set holding none of them (empty, or only
+  // style 0) gives style 0 rather than a draw that could never end.
+  bool any = false;
+  for (int s = 1; s < 128 && !any; ++s) any = allowed.test(static_cast<std::size_t>(s));
+  if (!any) return 0;
+  for (;;) {
+    const int s = Random(127) + 1;
+    if (allowed.test(static_cast<std::size_t>(s))) return static_cast<std::uint8_t>(s);
+  }
+}
+
+void TRunDaskelscreen::StartNextTransition() {
+  if (FSettings.PictureList.empty()) return;
+  bool started = false;
+  try {
+    if (FDisplay->Animating()) FDisplay->Stop();
+    if (SplashTest()) {
+      FDisplay->Clear();
+      FDisplay->Control().Update();
+      FDisplay->SetStyle(0);
+      FDisplay->SetReverse(false);
+    } else {
+      const std::uint8_t style = ChooseStyle();
+      FDisplay->FRandomPlace = FSettings.RandomPosition;
+      FDisplay->SetStyle(style);
+      if (FSettings.AllowReverseTransition) FDisplay->SetReverse(Random(3) == 0);
+      if (FSettings.ClearOldImage) {
+        FDisplay->Clear();
+        FDisplay->Control().Update();
+      }
+    }
+    // Execute does nothing without a picture; then no OnComplete will come.
+    started = FDisplay->Picture().HasGraphic();
+    if (started)
+      Emit({TSlideshowEvent::Transition, {}, {}, FDisplay->Style(), FDisplay->Reverse(),
+            FDisplay->Step(), FDisplay->Delay()});
+    FDisplay->Execute();
+  } catch (...) {
+    started = false;
+  }
+  FFirst = false;
+  // Nothing will re-arm the timer: go on with the next picture after the
+  // interval. Until a picture has shown, an interval of 0 would end the show
+  // before it began, so the first-tick delay stands in for it.
+  if (!started && FTimer) {
+    if (FTimer->Interval() == 0) FTimer->SetInterval(kFirstTickMs);
+    FTimer->SetEnabled(true);
+  }
+}
+
+}  // namespace imagesaver

@@ -1,0 +1,20 @@
+#include "platform/headless/PosixTempFolder.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace imagesaver::headless {
+
+std::string PosixTempFolder::TempFolder() {
+  std::string folder;
+  if (const char* env = std::getenv("TMPDIR"); env && *env) {
+    struct stat st{};
+    if (::stat(env, &st) == 0 && S_ISDIR(st.st_mode)) folder = env;
+  }
+  if (folder.empty()) folder = "/tmp";
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace imagesaver::headless
