@@ -1,0 +1,170 @@
+#include "platform/win32/Win32Host.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+// The host interface's own names, not the ANSI/wide macros of windows.h.
+#undef ReplaceFile
+#undef DeleteFile
+
+namespace imagesaver::win32 {
+namespace {
+
+bool WriteAll(HANDLE h, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(h, data.data() + done, chunk, &written, nullptr) || written == 0) return false;
+    done += written;
+  }
+  return true;
+}
+
+bool WriteNew(const std::string& path, const std::string& data) {
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = WriteAll(h, data) && ::FlushFileBuffers(h);
+  ok = ::CloseHandle(h) && ok;
+  if (!ok) ::DeleteFileA(path.c_str());
+  return ok;
+}
+
+bool Matches(const char* name, const char* mask) {
+  for (; *mask; ++mask, ++name) {
+    if (*mask == '*') {
+      for (const char* s = name;; ++s) {
+        if (Matches(s, mask + 1)) return true;
+        if (!*s) return false;
+      }
+    }
+    if (!*name) return false;
+    if (*mask != '?' && ::CharLowerA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(static_cast<unsigned char>(*mask)))) !=
+                             ::CharLowerA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(static_cast<unsigned char>(*name)))))
+      return false;
+  }
+  return !*name;
+}
+
+}  // namespace
+
+bool Win32FileSystem::FileExists(const std::string& path) {
+  DWORD a = ::GetFileAttributesA(path.c_str());
+  return !path.empty() && a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32FileSystem::DirectoryExists(const std::string& path) {
+  DWORD a = ::GetFileAttributesA(path.c_str());
+  return !path.empty() && a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<std::string> Win32FileSystem::ListFiles(const std::string& folder, const std::string& mask) {
+  std::vector<std::string> names;
+  std::string dir = folder.empty() || folder.back() == '\\' ? folder : folder + "\\";
+  WIN32_FIND_DATAA fd;
+  HANDLE h = ::FindFirstFileA((dir + mask).c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = fd.cFileName;
+    if (name == "." || name == ".." || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    // "*.jpg" also finds "x.jpeg" through its short name; keep to the mask.
+    if (!Matches(name.c_str(), mask.c_str())) continue;
+    names.push_back(name);
+  } while (::FindNextFileA(h, &fd));
+  ::FindClose(h);
+  return names;
+}
+
+std::optional<std::string> Win32FileSystem::ReadFile(const std::string& path) { return ReadFileUpTo(path, ~0ull); }
+
+std::optional<std::string> Win32FileSystem::ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) {
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(h, &size) || static_cast<std::uint64_t>(size.QuadPart) > maxBytes ||
+      static_cast<std::uint64_t>(size.QuadPart) > 0x7FFFFFFF) {
+    ::CloseHandle(h);
+    return std::nullopt;
+  }
+  std::string data(static_cast<std::size_t>(size.QuadPart), '\0');
+  DWORD got = 0;
+  bool ok = data.empty() || (::ReadFile(h, data.data(), static_cast<DWORD>(data.size()), &got, nullptr) &&
+                             got == data.size());
+  ::CloseHandle(h);
+  if (!ok) return std::nullopt;
+  return data;
+}
+
+bool Win32FileSystem::CreateNewFile(const std::string& path, const std::string& data) { return WriteNew(path, data); }
+
+bool Win32FileSystem::ReplaceFile(const std::string& path, const std::string& data) {
+  std::size_t sep = path.find_last_of("\\/:");
+  std::string folder = sep == std::string::npos ? std::string(".") : path.substr(0, sep + 1);
+  char temp[MAX_PATH + 16];
+  if (!::GetTempFileNameA(folder.c_str(), "iss", 0, temp)) return false;
+  // GetTempFileNameA made an empty file; write into it afresh.
+  ::DeleteFileA(temp);
+  if (!WriteNew(temp, data)) return false;
+  if (!::MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ::DeleteFileA(temp);
+    return false;
+  }
+  return true;
+}
+
+bool Win32FileSystem::DeleteFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+
+std::optional<std::string> Win32FileSystem::DisplayName(const std::string& path) {
+  SHFILEINFOA info{};
+  if (!::SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME)) return std::nullopt;
+  info.szDisplayName[MAX_PATH - 1] = '\0';
+  return std::string(info.szDisplayName);
+}
+
+std::optional<std::string> Win32Registry::ReadCurrentUserDefault(const std::string& keyPath) {
+  HKEY key;
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  DWORD type = 0, size = 0;
+  LONG status = ::RegQueryValueExA(key, nullptr, nullptr, &type, nullptr, &size);
+  std::optional<std::string> result;
+  if (status == ERROR_FILE_NOT_FOUND) {
+    result = std::string();  // the key is there, its default value is not
+  } else if (status == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+    std::string value(size, '\0');
+    if (::RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) ==
+        ERROR_SUCCESS) {
+      value.resize(std::min<std::size_t>(size, value.size()));
+      while (!value.empty() && value.back() == '\0') value.pop_back();
+      result = value;
+    }
+  }
+  ::RegCloseKey(key);
+  return result;
+}
+
+void Win32SaverSystem::SetScreenSaverRunning(bool running) {
+  BOOL old = FALSE;
+  ::SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? 1 : 0, &old, 0);
+}
+
+void Win32SaverSystem::ShowCursor(bool show) { ::ShowCursor(show ? TRUE : FALSE); }
+
+TWindowHandle Win32SaverSystem::GetForegroundWindow() {
+  return static_cast<TWindowHandle>(reinterpret_cast<UINT_PTR>(::GetForegroundWindow()));
+}
+
+std::uint64_t Win32SaverSystem::ClockSeed() {
+  FILETIME ft;
+  ::GetSystemTimeAsFileTime(&ft);
+  return (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+int Win32Collation::CompareNoCase(const std::string& a, const std::string& b) {
+  int r = ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
+                           static_cast<int>(b.size()));
+  if (r == 0) return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+  return r - CSTR_EQUAL;
+}
+
+}  // namespace imagesaver::win32

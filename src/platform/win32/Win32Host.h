@@ -1,0 +1,43 @@
+#pragma once
+// The Windows implementations of the saver's host interfaces: files through
+// the ANSI file functions, the registry, the saver-running flag and cursor,
+// and CompareStringA for the order of names.
+#include "host/Collation.h"
+#include "host/FileSystem.h"
+#include "host/Registry.h"
+#include "host/SaverSystem.h"
+
+namespace imagesaver::win32 {
+
+class Win32FileSystem : public IFileSystem {
+ public:
+  bool FileExists(const std::string& path) override;
+  bool DirectoryExists(const std::string& path) override;
+  std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) override;
+  std::optional<std::string> ReadFile(const std::string& path) override;
+  std::optional<std::string> ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) override;
+  bool CreateNewFile(const std::string& path, const std::string& data) override;
+  bool ReplaceFile(const std::string& path, const std::string& data) override;
+  bool DeleteFile(const std::string& path) override;
+  std::optional<std::string> DisplayName(const std::string& path) override;
+};
+
+class Win32Registry : public IRegistry {
+ public:
+  std::optional<std::string> ReadCurrentUserDefault(const std::string& keyPath) override;
+};
+
+class Win32SaverSystem : public ISaverSystem {
+ public:
+  void SetScreenSaverRunning(bool running) override;
+  void ShowCursor(bool show) override;
+  TWindowHandle GetForegroundWindow() override;
+  std::uint64_t ClockSeed() override;
+};
+
+class Win32Collation : public ICollation {
+ public:
+  int CompareNoCase(const std::string& a, const std::string& b) override;
+};
+
+}  // namespace imagesaver::win32
