@@ -1,0 +1,176 @@
+#include "RunShow.h"
+
+#include <sys/resource.h>
+
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <memory>
+
+#include "Daskelscreen/BmpReader.h"
+#include "FullscreenFormP/RunDaskelscreen.h"
+#include "QelScreensaverClass/Screensaver.h"
+#include "platform/headless/FakeRegistry.h"
+#include "platform/headless/FakeSaverSystem.h"
+#include "platform/headless/HeadlessControl.h"
+#include "platform/headless/HeadlessThreads.h"
+#include "platform/headless/LinuxFileSystem.h"
+#include "platform/headless/NativeCollation.h"
+#include "platform/headless/PosixTempFolder.h"
+#include "platform/headless/VirtualClock.h"
+#include "platform/headless/VirtualTimeLoop.h"
+#include "platform/headless/VirtualTimers.h"
+
+namespace imagesaver::tools {
+
+namespace {
+
+template <typename T>
+std::optional<T> Number(std::string_view text) {
+  T v{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+std::string Json(const std::string& s) {
+  std::string r = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': r += "\\\""; break;
+      case '\\': r += "\\\\"; break;
+      case '\n': r += "\\n"; break;
+      case '\r': r += "\\r"; break;
+      case '\t': r += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          r += buf;
+        } else {
+          r += static_cast<char>(c);
+        }
+    }
+  }
+  return r + "\"";
+}
+
+long PeakResidentKb() {
+  struct rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;  // kilobytes on Linux
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> ParseScreenSize(const std::string& text) {
+  const auto x = text.find_first_of("xX");
+  if (x == std::string::npos) return std::nullopt;
+  auto w = Number<int>(std::string_view(text).substr(0, x));
+  auto h = Number<int>(std::string_view(text).substr(x + 1));
+  if (!w || !h || *w <= 0 || *h <= 0 || *w > 16384 || *h > 16384) return std::nullopt;
+  return std::make_pair(*w, *h);
+}
+
+std::optional<std::pair<std::uint32_t, std::string>> ParseSnapshot(const std::string& text) {
+  const auto colon = text.find(':');
+  if (colon == std::string::npos || colon + 1 >= text.size()) return std::nullopt;
+  auto ms = Number<std::uint32_t>(std::string_view(text).substr(0, colon));
+  if (!ms) return std::nullopt;
+  return std::make_pair(*ms, text.substr(colon + 1));
+}
+
+int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err) {
+  headless::LinuxFileSystem fs;
+  headless::FakeRegistry registry;
+  headless::NativeCollation collation;
+  headless::FakeSaverSystem system;
+  headless::PosixTempFolder tempFolder;
+  system.seed = options.seed ? *options.seed : static_cast<std::uint64_t>(std::time(nullptr));
+  if (options.builderDir) {
+    std::string dir = *options.builderDir;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    registry.SetDefault("Software\\Bramwick\\DaskelPro", dir);
+  }
+
+  TScreensaver saver({fs, registry, collation, system}, options.program, options.switches);
+  saver.ParseCommandLine();
+  if (saver.RunMode != rmFullScreen && saver.RunMode != rmPreview) {
+    err << "imagesaver-headless: only /s and /p run a slideshow\n";
+    return 2;
+  }
+  saver.PrepareSaver();
+
+  headless::VirtualClock clock;
+  headless::VirtualTimers timers(clock);
+  headless::HeadlessThreads threads(&clock);
+  headless::HeadlessControl window(0, 0, options.width, options.height);
+  window.SetAligned(true);
+  headless::VirtualTimeLoop loop(clock, timers, threads);
+
+  TSlideshowWindow show{window, clock, threads, timers, fs, tempFolder, nullptr, saver.Settings,
+                        saver.SettingsFile.get(),
+                        [&saver](std::string& entry) { return saver.ResolveMediaEntry(entry); }};
+  int completed = 0;
+  std::size_t nextMemoryReport = 0;
+  bool snapshotFailed = false;
+  {
+    TRunDaskelscreen runner(show, saver.RunMode == rmPreview);
+    runner.OnEvent = [&](const TSlideshowEvent& e) {
+      const std::string t = "{\"t\":" + std::to_string(clock.GetTickCount());
+      switch (e.kind) {
+        case TSlideshowEvent::Load:
+          if (options.trace)
+            out << t << ",\"event\":\"load\",\"file\":" << Json(e.file) << ",\"caption\":" << Json(e.caption)
+                << "}\n";
+          break;
+        case TSlideshowEvent::Missing:
+          if (options.trace) out << t << ",\"event\":\"missing\",\"file\":" << Json(e.file) << "}\n";
+          break;
+        case TSlideshowEvent::Transition:
+          if (options.trace)
+            out << t << ",\"event\":\"transition\",\"style\":" << e.style
+                << ",\"reverse\":" << (e.reverse ? "true" : "false") << ",\"step\":" << e.step
+                << ",\"delay\":" << e.delay << "}\n";
+          break;
+        case TSlideshowEvent::Complete:
+          ++completed;
+          if (options.trace) out << t << ",\"event\":\"complete\"}\n";
+          if (nextMemoryReport < options.memoryAt.size() && completed >= options.memoryAt[nextMemoryReport]) {
+            out << t << ",\"event\":\"memory\",\"transitions\":" << completed
+                << ",\"peak_rss_kb\":" << PeakResidentKb() << "}\n";
+            if (++nextMemoryReport == options.memoryAt.size()) loop.RequestStop();
+          }
+          break;
+      }
+    };
+    // The window shows itself: its first paint is the display's plain colour.
+    window.Invalidate();
+    window.Update();
+
+    for (const auto& [at, file] : options.snapshots) {
+      loop.At(at, [&, file = file] {
+        std::ofstream f(file, std::ios::binary | std::ios::trunc);
+        const std::string bytes = WriteBmp(window.Surface());
+        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!f) {
+          err << "imagesaver-headless: could not write " << file << "\n";
+          snapshotFailed = true;
+        }
+      });
+    }
+    if (!loop.RunUntil(options.runMs)) {
+      err << "imagesaver-headless: a frame thread stopped answering\n";
+      return 1;
+    }
+    out.flush();
+    // The window closes: the transition stops and the timer goes off.
+    if (show.display) show.display->Stop();
+    if (runner.FTimer) runner.FTimer->SetEnabled(false);
+  }
+  show.display.reset();
+  return snapshotFailed ? 1 : 0;
+}
+
+}  // namespace imagesaver::tools

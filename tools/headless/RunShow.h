@@ -1,0 +1,36 @@
+#pragma once
+// Runs a saver's start-up and its full-screen or preview slideshow on the
+// headless port: the virtual clock, an in-memory window and the real file
+// system, as fast as the machine allows.
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace imagesaver::tools {
+
+struct RunShowOptions {
+  std::string program;
+  std::optional<std::string> builderDir;
+  std::vector<std::string> switches;  // "/s", or "/p" and a window
+  int width = 640, height = 480;
+  std::uint32_t runMs = 0;
+  std::optional<std::uint64_t> seed;
+  bool trace = false;
+  std::vector<std::pair<std::uint32_t, std::string>> snapshots;  // virtual ms, BMP file
+  // Report the process's peak resident memory once this many transitions
+  // have completed; the run ends after the last count given.
+  std::vector<int> memoryAt;
+};
+
+// Parses "WxH"; nothing when it is not two positive numbers.
+std::optional<std::pair<int, int>> ParseScreenSize(const std::string& text);
+// Parses "MS:FILE".
+std::optional<std::pair<std::uint32_t, std::string>> ParseSnapshot(const std::string& text);
+
+// Returns the process's exit status; the trace goes to out, errors to err.
+int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace imagesaver::tools
