@@ -136,6 +136,11 @@ int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err)
           break;
         case TSlideshowEvent::Complete:
           ++completed;
+          // The in-memory window logs every request; a long run keeps only
+          // the current transition's.
+          window.invalidations.clear();
+          window.paints.clear();
+          window.presented.clear();
           if (options.trace) out << t << ",\"event\":\"complete\"}\n";
           if (nextMemoryReport < options.memoryAt.size() && completed >= options.memoryAt[nextMemoryReport]) {
             out << t << ",\"event\":\"memory\",\"transitions\":" << completed
