@@ -1,0 +1,227 @@
+// Whole saver runs through the headless tool: a real settings file and real
+// pictures in a folder of the test's own, start-up, the slideshow on the
+// virtual clock, its trace and snapshots of the window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "Daskelscreen/BmpReader.h"
+#include "ToolRun.h"
+#include "graphics/Bitmap.h"
+
+namespace imagesaver::test {
+namespace {
+
+constexpr TColor kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255),
+                 kGrey = RGB(90, 90, 90);
+
+std::string Picture(TColor c, int w, int h) {
+  TBitmap b(w, h);
+  b.Fill(c);
+  return WriteBmp(b);
+}
+
+std::string Complemented(std::string bytes) {
+  for (char& c : bytes) c = static_cast<char>(~static_cast<unsigned char>(c));
+  return bytes;
+}
+
+class HeadlessRun : public ::testing::Test {
+ protected:
+  std::string Program() const { return dir / "Sea Views.scr"; }
+  void Settings(const std::string& text) { WriteFile(dir / "Sea Views.002", text); }
+  std::string PicturesSection(std::initializer_list<const char*> names) const {
+    std::string s = "[Pictures]\n";
+    for (const char* n : names) s += (dir / n) + "=1\n";
+    return s;
+  }
+  std::vector<std::string> Events(const ToolResult& r, const std::string& kind) const {
+    std::vector<std::string> out;
+    for (const auto& l : r.lines)
+      if (Field(l, "event") == kind) out.push_back(l);
+    return out;
+  }
+  TBitmap Snapshot(const std::string& name) const { return ReadBmp(ReadWholeFile(dir / name)); }
+
+  TempDir dir;
+};
+
+TEST_F(HeadlessRun, TraceFollowsTheShowOnTheVirtualClock) {
+  WriteFile(dir / "a.bmp", Picture(kRed, 160, 120));
+  WriteFile(dir / "b.bmp", Picture(kGreen, 160, 120));
+  Settings("[Set]\nRandomImage=0\nImageInterval=2\nEffectSpeed2=3\n[Caption]\nPosition=3\n"
+           "[captions]\nb.bmp=The \"green\" one\n" +
+           PicturesSection({"a.bmp", "b.bmp"}));
+  const auto r = RunTool({"--program", Program(), "/s", "--screen", "160x120", "--run-ms", "6000",
+                          "--seed", "3", "--trace"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const auto& l : r.lines) {
+    EXPECT_EQ(l.front(), '{') << l;
+    EXPECT_EQ(l.back(), '}') << l;
+    EXPECT_NE(Field(l, "t"), "<none>") << l;
+  }
+  const auto loads = Events(r, "load");
+  const auto starts = Events(r, "transition");
+  const auto ends = Events(r, "complete");
+  ASSERT_EQ(loads.size(), 3u);
+  ASSERT_EQ(starts.size(), 3u);
+  ASSERT_EQ(ends.size(), 2u);  // the third runs past the end of the run
+  EXPECT_EQ(Field(loads[0], "t"), "100");
+  EXPECT_EQ(Field(loads[0], "file"), dir / "a.bmp");
+  EXPECT_EQ(Field(loads[0], "caption"), "a");
+  EXPECT_EQ(Field(loads[1], "caption"), "The \\\"green\\\" one");
+  EXPECT_EQ(Field(starts[0], "t"), "100");
+  EXPECT_EQ(Field(starts[0], "step"), "4");
+  EXPECT_EQ(Field(starts[0], "delay"), "30");
+  EXPECT_EQ(Field(starts[0], "reverse"), "false");
+  EXPECT_EQ(Field(ends[0], "t"), "820");
+  EXPECT_EQ(Field(loads[1], "t"), "2820");
+  EXPECT_EQ(Field(ends[1], "t"), "3540");
+  EXPECT_EQ(Field(loads[2], "t"), "5540");
+  for (const auto& s : starts) {
+    const int style = std::stoi(Field(s, "style"));
+    EXPECT_GE(style, 1);
+    EXPECT_LE(style, 127);
+    EXPECT_TRUE(style < 119 || style > 122) << style;
+  }
+}
+
+TEST_F(HeadlessRun, SameSeedGivesTheSameRunAndAnotherSeedAnotherOne) {
+  for (const char* n : {"a.bmp", "b.bmp", "c.bmp"}) WriteFile(dir / n, Picture(kBlue, 40, 30));
+  Settings("[Set]\nRandomImage=1\nImageInterval=1\nEffectSpeed2=1\nAllowReverseTransition=1\n" +
+           PicturesSection({"a.bmp", "b.bmp", "c.bmp"}));
+  auto run = [&](const char* seed) {
+    return RunTool({"--program", Program(), "/s", "--screen", "40x30", "--run-ms", "30000", "--seed", seed,
+                    "--trace"});
+  };
+  const auto first = run("11"), again = run("11"), other = run("12");
+  ASSERT_EQ(first.status, 0) << first.out;
+  EXPECT_GE(first.lines.size(), 80u);
+  EXPECT_EQ(first.out, again.out);
+  EXPECT_NE(first.out, other.out);
+}
+
+TEST_F(HeadlessRun, SnapshotsShowTheWindowAtTheirVirtualTime) {
+  WriteFile(dir / "a.bmp", Picture(kRed, 80, 60));
+  WriteFile(dir / "b.bmp", Picture(kGreen, 160, 120));
+  Settings("[Set]\nRandomImage=0\nImageInterval=2\nEffectSpeed2=1\nBackgroundColor=" + std::to_string(kGrey) +
+           "\n" + PicturesSection({"a.bmp", "b.bmp"}));
+  const auto r = RunTool({"--program", Program(), "/s", "--screen", "160x120", "--run-ms", "4000",
+                          "--snapshot", "50:" + (dir / "at50.bmp"), "--snapshot", "1000:" + (dir / "at1000.bmp"),
+                          "--snapshot", "3000:" + (dir / "at3000.bmp")});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const TBitmap at50 = Snapshot("at50.bmp"), at1000 = Snapshot("at1000.bmp"), at3000 = Snapshot("at3000.bmp");
+  ASSERT_EQ(at50.Width(), 160);
+  ASSERT_EQ(at50.Height(), 120);
+  // Before the first tick the window shows its plain colour.
+  EXPECT_EQ(at50.Pixel(80, 60), kGrey);
+  // The small first picture sits centred on the background colour.
+  EXPECT_EQ(at1000.Pixel(80, 60), kRed);
+  EXPECT_EQ(at1000.Pixel(5, 5), kGrey);
+  // The second covers the window.
+  EXPECT_EQ(at3000.Pixel(80, 60), kGreen);
+  EXPECT_EQ(at3000.Pixel(5, 5), kGreen);
+}
+
+TEST_F(HeadlessRun, PreviewDrawsNoCaption) {
+  WriteFile(dir / "a.bmp", Picture(kRed, 40, 30));
+  Settings("[Set]\nImageInterval=1\n[Caption]\nPosition=3\n[captions]\na.bmp=Shown full screen only\n" +
+           PicturesSection({"a.bmp"}));
+  const auto preview = RunTool({"--program", Program(), "/p", "0", "--screen", "152x112", "--run-ms", "200",
+                                "--trace"});
+  ASSERT_EQ(preview.status, 0) << preview.out;
+  const auto loads = Events(preview, "load");
+  ASSERT_EQ(loads.size(), 1u);
+  EXPECT_EQ(Field(loads[0], "caption"), "");
+  const auto full = RunTool({"--program", Program(), "/s", "--screen", "152x112", "--run-ms", "200", "--trace"});
+  ASSERT_EQ(Events(full, "load").size(), 1u);
+  EXPECT_EQ(Field(Events(full, "load")[0], "caption"), "Shown full screen only");
+}
+
+std::set<std::string> ScratchFiles(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("tempimagefile", 0) == 0) names.insert(name);
+  }
+  return names;
+}
+
+class StoredPictureRun : public HeadlessRun {
+ protected:
+  ToolResult Run() {
+    WriteFile(dir / "a.bmp", Complemented(Picture(kRed, 40, 30)));
+    WriteFile(dir / "b.bmp", Complemented(Picture(kGreen, 40, 30)));
+    Settings("[Set]\nRandomImage=0\nImageInterval=1\nEffectSpeed2=1\nImageEncrypt=1\n" +
+             PicturesSection({"a.bmp", "b.bmp"}));
+    std::filesystem::create_directory(tmp.path() / "t");
+    return RunTool({"--program", Program(), "/s", "--screen", "40x30", "--run-ms", "1200", "--snapshot",
+                    "500:" + (dir / "first.bmp"), "--snapshot", "1150:" + (dir / "second.bmp")},
+                   {"TMPDIR=" + Quote((tmp.path() / "t").string())});
+  }
+  TempDir tmp;
+};
+
+TEST_F(StoredPictureRun, ShowsCorrectlyAndLeavesNoTemporaryFile) {
+  const auto r = Run();
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Snapshot("first.bmp").Pixel(20, 15), kRed);
+  EXPECT_EQ(Snapshot("second.bmp").Pixel(20, 15), kGreen);
+  EXPECT_TRUE(ScratchFiles(dir.path()).empty());
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path() / "t"));
+}
+
+TEST_F(StoredPictureRun, TakenScratchNameBesideTheProgramMovesTheCopyToTheTemporaryFolder) {
+  // A folder of that name: nothing can be created under it.
+  std::filesystem::create_directory(dir.path() / "tempimagefile.bmp");
+  const auto r = Run();
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Snapshot("first.bmp").Pixel(20, 15), kRed);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "tempimagefile.bmp"));
+  EXPECT_EQ(ScratchFiles(dir.path()), std::set<std::string>{"tempimagefile.bmp"});
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path() / "t"));
+}
+
+TEST_F(StoredPictureRun, LinkAtTheScratchNameIsNeverWrittenThrough) {
+  const std::string victim = tmp / "victim.txt";
+  WriteFile(victim, "precious");
+  std::filesystem::create_symlink(victim, dir.path() / "tempimagefile.bmp");
+  // A dangling link at the temporary folder's name as well.
+  std::filesystem::create_directory(tmp.path() / "t");
+  std::filesystem::create_symlink(tmp / "nowhere", tmp.path() / "t" / "tempimagefile.bmp");
+  const auto r = Run();
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Snapshot("first.bmp").Pixel(20, 15), kRed);
+  EXPECT_EQ(ReadWholeFile(victim), "precious");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "tempimagefile.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(tmp / "nowhere"));
+  EXPECT_EQ(ScratchFiles(tmp.path() / "t"), std::set<std::string>{"tempimagefile.bmp"});
+}
+
+struct BadArgs {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+class HeadlessRunArguments : public ::testing::TestWithParam<BadArgs> {};
+
+TEST_P(HeadlessRunArguments, AreRefusedWithUsage) {
+  const auto r = RunTool(GetParam().args);
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("usage:"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Usage, HeadlessRunArguments,
+    ::testing::Values(BadArgs{"NoSwitch", {"--program", "/x/y.scr", "--run-ms", "10"}},
+                      BadArgs{"NoRunTime", {"--program", "/x/y.scr", "/s"}},
+                      BadArgs{"BadScreen", {"--program", "/x/y.scr", "/s", "--screen", "0x10", "--run-ms", "1"}},
+                      BadArgs{"BadScreenText", {"--program", "/x/y.scr", "/s", "--screen", "wide", "--run-ms", "1"}},
+                      BadArgs{"BadSnapshot", {"--program", "/x/y.scr", "/s", "--run-ms", "1", "--snapshot", "x.bmp"}},
+                      BadArgs{"BadRunTime", {"--program", "/x/y.scr", "/s", "--run-ms", "-5"}},
+                      BadArgs{"NoProgram", {"/s", "--run-ms", "5"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace imagesaver::test
