@@ -306,7 +306,7 @@ bool TConfigWindow::Create() {
   }
 
   auto child = [&](C c, int pageIndex, const char* cls, const char* text, DWORD style, DWORD exStyle, RECT r) {
-    HWND w = CreateWindowExA(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+    HWND w = CreateWindowExA(exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, r.left, r.top, r.right - r.left,
                              r.bottom - r.top, pageIndex < 0 ? main_ : pages_[pageIndex],
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(c))), instance_, nullptr);
     SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(defaultFont_), FALSE);
