@@ -1,0 +1,69 @@
+// A long headless run: ten thousand transitions at 640x480 with random
+// styles, reverse transitions and captions over good and broken pictures.
+// The process must end cleanly (under the sanitizers: no leak reported) and
+// its peak memory must not grow after the first hundred transitions.
+#include <gtest/gtest.h>
+
+#include "../pictures/PictureFixtures.h"
+#include "Daskelscreen/BmpReader.h"
+#include "ToolRun.h"
+
+namespace imagesaver::test {
+namespace {
+
+TEST(SlideshowSoak, TenThousandTransitionsKeepMemoryFlat) {
+  TempDir dir;
+  using namespace fixtures;
+  WriteFile(dir / "photo large.jpg", EncodeJpeg(PhotoLike(1024, 768, 1)));
+  WriteFile(dir / "photo small.jpg", EncodeJpeg(PhotoLike(320, 200, 2)));
+  WriteFile(dir / "quadrants.bmp", WriteBmp(Quadrants(640, 480, 255, 65280, 16711680, 8421504)));
+  WriteFile(dir / "tiny.bmp", WriteBmp(Quadrants(100, 90, 65535, 0, 16776960, 255)));
+  {
+    GifSpec gif;
+    gif.screenWidth = 200;
+    gif.screenHeight = 150;
+    gif.palette = {0, 255, 65280, 16711680};
+    GifFrame f;
+    f.width = 200;
+    f.height = 150;
+    f.transparent = 1;
+    for (int i = 0; i < 200 * 150; ++i) f.indices.push_back(static_cast<std::uint8_t>(i % 4));
+    gif.frames.push_back(f);
+    WriteFile(dir / "drawing.gif", EncodeGif(gif));
+  }
+  const std::string jpeg = EncodeJpeg(PhotoLike(400, 300, 3));
+  WriteFile(dir / "cut short.jpg", jpeg.substr(0, jpeg.size() / 2));
+  WriteFile(dir / "noise.gif", std::string(500, '\x5a'));
+  WriteFile(dir / "header only.bmp", WriteBmp(Quadrants(64, 64, 0, 0, 0, 0)).substr(0, 60));
+  WriteFile(dir / "jpeg inside.bmp", jpeg);
+
+  std::string settings =
+      "[Set]\nRandomImage=1\nImageInterval=1\nEffectSpeed2=1\nAllowReverseTransition=1\nRandomPosition=1\n"
+      "[Caption]\nPosition=1\nFontSize=14\n[captions]\nphoto large.jpg=A large photo\ntiny.bmp=\n"
+      "[Pictures]\n";
+  for (const char* name : {"photo large.jpg", "photo small.jpg", "quadrants.bmp", "tiny.bmp", "drawing.gif",
+                           "cut short.jpg", "noise.gif", "header only.bmp", "jpeg inside.bmp"})
+    settings += (dir / name) + "=1\n";
+  WriteFile(dir / "soak.002", settings);
+
+  const auto r = RunTool({"--program", dir / "soak.scr", "/s", "--screen", "640x480", "--run-ms", "999999999",
+                          "--seed", "20261213", "--memory-at", "100,10000"},
+                         // A bounded quarantine, so a sanitized run's memory settles too.
+                         {"ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> memory;
+  for (const auto& l : r.lines)
+    if (Field(l, "event") == "memory") memory.push_back(l);
+  ASSERT_EQ(memory.size(), 2u) << r.out;
+  EXPECT_EQ(Field(memory[0], "transitions"), "100");
+  EXPECT_EQ(Field(memory[1], "transitions"), "10000");
+  const double early = std::stod(Field(memory[0], "peak_rss_kb"));
+  const double late = std::stod(Field(memory[1], "peak_rss_kb"));
+  RecordProperty("peak_rss_kb_after_100", std::to_string(static_cast<long>(early)));
+  RecordProperty("peak_rss_kb_after_10000", std::to_string(static_cast<long>(late)));
+  std::printf("peak resident memory: %.0f kB after 100 transitions, %.0f kB after 10000\n", early, late);
+  EXPECT_LE(late, early * 1.05);
+}
+
+}  // namespace
+}  // namespace imagesaver::test
