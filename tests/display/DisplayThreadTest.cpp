@@ -172,18 +172,25 @@ TEST_F(DisplayThreadTest, DestroyingARunningComponentEndsItsThread) {
 }
 
 TEST_F(DisplayThreadTest, StopAndRestartManyTimes) {
-  int completions = 0;
-  screen->OnComplete = [&](TCustomDaskelscreen&) { ++completions; };
+  int completions = 0, unfinishedCompletions = 0, finishedBeforeStop = 0;
+  screen->OnComplete = [&](TCustomDaskelscreen& s) {
+    ++completions;
+    if (s.Progress() != 100) ++unfinishedCompletions;
+  };
   screen->SetDelay(0);
   for (int i = 0; i < 50; ++i) {
     Show(Pattern(20, 10, i), 5, 7);
+    // Sometimes let frames run; the loop may even reach the end first.
     if (i % 3 == 0) threads.RunUntil([&] { return screen->Progress() >= 30 || !screen->Animating(); });
+    if (!screen->Animating()) ++finishedBeforeStop;
     screen->Stop();
     EXPECT_FALSE(screen->Animating());
+    EXPECT_EQ(threads.RunningThreads(), 0);
   }
   Show(Pattern(20, 10, 99), 5, 7);
   ASSERT_TRUE(RunUntilIdle());
-  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(completions, finishedBeforeStop + 1) << "a stopped transition never completes";
+  EXPECT_EQ(unfinishedCompletions, 0);
 }
 
 }  // namespace

@@ -159,7 +159,9 @@ void HeadlessThreads::Post(std::function<void()> message) {
 bool HeadlessThreads::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
-    while (ServeOne(true)) {}
+    // Looked at after every item, so a test can stop between two frames.
+    if (done()) return true;
+    if (ServeOne(true)) continue;
     JoinFinished();
     if (done()) return true;
     std::unique_lock<std::mutex> lock(mutex_);
@@ -170,7 +172,6 @@ bool HeadlessThreads::RunUntil(const std::function<bool()>& done, std::chrono::m
             std::cv_status::timeout &&
         std::chrono::steady_clock::now() >= deadline) {
       lock.unlock();
-      while (ServeOne(true)) {}
       return done();
     }
   }

@@ -61,9 +61,10 @@ class HeadlessThreads : public IThreadHost {
 
   // Queues a message for the main thread; any thread.
   void Post(std::function<void()> message);
-  // The tests' message loop: serves messages and synchronous calls, sleeping
-  // (really) while none is queued, until done() holds; false when the real
-  // time limit passes first. The virtual clock does not move.
+  // The tests' message loop: serves messages and synchronous calls one at a
+  // time, sleeping (really) while none is queued, until done() holds after
+  // one of them; false when the real time limit passes first. The virtual
+  // clock does not move.
   bool RunUntil(const std::function<bool()>& done,
                 std::chrono::milliseconds limit = std::chrono::seconds(20));
   void SetIdleStep(std::uint32_t ms) { idleStep_ = ms; }
