@@ -1,0 +1,172 @@
+// Loading a picture file into the display and preparing it for the screen:
+// decoder by extension, fit, background, caption and the covering margin.
+#include <algorithm>
+#include <cctype>
+
+#include "Daskelscreen/BmpReader.h"
+#include "Daskelscreen/Daskelscreen.h"
+#include "Daskelscreen/GifDecoder.h"
+#include "Daskelscreen/JpegDecoder.h"
+#include "Daskelscreen/PictureFit.h"
+#include "graphics/Random.h"
+
+namespace imagesaver {
+namespace {
+
+// Files larger than this are not read at all: no picture within the decoded
+// bound needs more (a 32-bit bitmap of 256 MB of pixels is 342 MB).
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{512} << 20;
+
+// The extension with its dot, upper-cased; empty when the name has none.
+std::string UpperExtension(const std::string& fileName) {
+  const std::size_t dot = fileName.find_last_of('.');
+  const std::size_t folder = fileName.find_last_of("\\/:");
+  if (dot == std::string::npos || (folder != std::string::npos && folder > dot)) return {};
+  std::string ext = fileName.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+std::string ReadWhole(IFileSystem* files, const std::string& fileName) {
+  if (!files) throw PictureError("no file system");
+  auto data = files->ReadFileUpTo(fileName, kMaxFileBytes);
+  if (!data) throw PictureError("cannot read " + fileName);
+  return std::move(*data);
+}
+
+// Loads by extension into target; GIFs come out already flattened onto
+// background. With fit, a JPEG may come back fitted (see DecodeJpeg), which
+// the fit step then leaves as it is.
+void LoadByExtension(TPicture& target, const std::string& fileName, IFileSystem* files,
+                     TColor background, const FitRequest* fit) {
+  const std::string ext = UpperExtension(fileName);
+  if (ext == ".JPG" || ext == ".JPEG" || ext == ".GIF") {
+    // These decoders write into the bitmap the picture holds, which is
+    // created (empty) if there is none; a failure keeps what it held.
+    target.Bitmap();
+    const std::string data = ReadWhole(files, fileName);
+    target.Assign(ext == ".GIF" ? DecodeGif(data, background) : DecodeJpeg(data, fit));
+    return;
+  }
+  if (ext == ".BMP") {
+    const std::string data = ReadWhole(files, fileName);
+    target.Assign(ReadBmp(data));
+    return;
+  }
+  throw PictureError("unknown picture type: " + fileName);
+}
+
+}  // namespace
+
+void TCustomDaskelscreen::LoadGraphicFile(TPicture& target, const std::string& fileName) {
+  LoadByExtension(target, fileName, FFileSystem, FColor, nullptr);
+}
+
+void TCustomDaskelscreen::LoadPictureFile(const std::string& fileName) {
+  try {
+    const FitRequest fit{Width(), Height(), FEnlargeSmall};
+    LoadByExtension(FPicture, fileName, FFileSystem, FColor,
+                    FPrepareLoaded && FFitToScreen ? &fit : nullptr);
+    if (!FPrepareLoaded) return;
+
+    if (FFitToScreen) {
+      const FitRequest now{Width(), Height(), FEnlargeSmall};
+      const TSize size = FitSize(FPicture.Width(), FPicture.Height(), now);
+      if (size.cx != FPicture.Width() || size.cy != FPicture.Height())
+        FPicture.Assign(ResampleArea(FPicture.Bitmap(), size.cx, size.cy));
+    }
+
+    FContentRect = Rect(0, 0, FPicture.Width(), FPicture.Height());
+
+    // On the background: a picture smaller than the control may go to a
+    // random place; a background image always gives a control-sized picture.
+    {
+      const int W = Width(), H = Height(), PW = FPicture.Width(), PH = FPicture.Height();
+      const bool randomPlace = FRandomPlace && (PW < W || PH < H);
+      if (randomPlace || FBackImageMode != 0) {
+        TBitmap b(W, H);
+        b.Fill(FColor);
+        const TBitmap* back = FBackImage.HasGraphic() ? FBackImage.Graphic() : nullptr;
+        if (FBackImageMode == 1 && back)
+          TileDraw(b, b.Bounds(), back);
+        else if (FBackImageMode == 2 && back)
+          b = ResampleArea(*back, W, H);
+        const int x = randomPlace ? Random(W - PW) : half(W - PW);
+        const int y = randomPlace ? Random(H - PH) : half(H - PH);
+        Draw(b, x, y, FPicture.Bitmap());
+        FPicture.Assign(std::move(b));
+      }
+    }
+
+    if (!FCaption.empty() && FCaptionPosition != 0) {
+      const int W = Width(), H = Height();
+      TBitmap b(W, H);
+      b.Fill(FColor);
+      Draw(b, half(W - FPicture.Width()), half(H - FPicture.Height()), FPicture.Bitmap());
+      DrawCaption(b);
+      FPicture.Assign(std::move(b));
+    }
+
+    if (!FPreviousPicture.Graphic()) FPreviousPicture.Assign(FPicture);
+
+    // The covering margin: the next transition takes its outgoing picture
+    // from the area the new picture covers, so a picture smaller than its
+    // predecessor is centred on Color at least as large as it, plus 3.
+    if (FBackImageMode == 0) {
+      const int PW = FPicture.Width(), PH = FPicture.Height();
+      const Rect T = FPadToClient ? ClientRect()
+                                  : Rect(0, 0, FPreviousPicture.Width(), FPreviousPicture.Height());
+      const bool needed = FPadToClient || T.Width() > PW || T.Height() > PH;
+      TBitmap b;
+      if (needed) {
+        b.SetSize(std::max(T.Width(), PW) + 3, std::max(T.Height(), PH) + 3);
+        b.Fill(FColor);
+        Draw(b, half(b.Width() - PW) + 1, half(b.Height() - PH) + 1, FPicture.Bitmap());
+      }
+      FPreviousPicture.Assign(FPicture);
+      if (needed) FPicture.Assign(std::move(b));
+    }
+  } catch (...) {
+    // A picture that cannot be loaded or prepared leaves Picture as far as
+    // it got; the show goes on with it.
+  }
+}
+
+void TCustomDaskelscreen::DrawCaption(TBitmap& canvas) {
+  if (FCaption.empty() || FCaptionPosition == 0 || !FTextRenderer) return;
+  // All drawing happens on the main thread; a canvas that is already locked
+  // here is held by our own caller.
+  const bool locked = canvas.TryLock();
+  struct Unlock {
+    TBitmap& canvas;
+    bool locked;
+    ~Unlock() {
+      if (locked) canvas.Unlock();
+    }
+  } unlock{canvas, locked};
+
+  const int W = Width(), H = Height();
+  const TextExtent text = FTextRenderer->Measure(FCaptionFont, FCaption);
+  int x, y;
+  if (FCaptionPosition == 5) {
+    x = std::max(FCaptionLeft, 0);
+    y = std::max(FCaptionTop, 0);
+    if (x > W) x = W - text.cx;
+    if (y > H) y = H - text.cy;
+  } else {
+    const int CH = FContentRect.Height(), M = text.cy + 10;
+    x = half(W - text.cx);
+    y = half(H - CH);
+    switch (FCaptionPosition) {
+      case 1: y = y + CH + 10; break;  // below the picture
+      case 2: y = y - M; break;        // above it
+      case 4: y = 10; break;           // top of the control
+      default: y = H - M; break;       // bottom of the control
+    }
+    y = std::min(std::max(y, 10), H - M);
+    if (x < 0) x = 0;
+  }
+  FTextRenderer->Draw(canvas, x, y, FCaptionFont, FCaption);
+}
+
+}  // namespace imagesaver
