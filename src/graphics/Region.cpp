@@ -79,38 +79,133 @@ TRegion TRegion::FromRects(const std::vector<Rect>& rects) {
   return out;
 }
 
-TRegion TRegion::RoundRect(int left, int top, int right, int bottom, int ew, int eh) {
-  Rect r = ClampCoords(Rect(left, top, right, bottom)).Normalized();
-  std::int64_t w = r.Width(), h = r.Height();
-  std::int64_t a = std::min<std::int64_t>(std::llabs(ew), w);
-  std::int64_t b = std::min<std::int64_t>(std::llabs(eh), h);
-  if (a < 2 || b < 2) return TRegion(r);
-  // Corner rows are the ellipse of a x b fitted into the top and bottom eh
-  // rows; each row spans where the ellipse's half-width reaches at the row's
-  // centre, measured from the ellipse centre.
-  SpanRows rows;
-  const int y0 = std::max<int>(r.top, -RasterLimit), y1 = std::min<int>(r.bottom, RasterLimit);
-  const double ra = a / 2.0, rb = b / 2.0;
-  std::vector<std::pair<int, int>> spans(1);
-  for (int y = y0; y < y1; ++y) {
-    const std::int64_t fromTop = y - r.top, fromBottom = r.bottom - 1 - y;
-    const std::int64_t inCorner = std::min(fromTop, fromBottom);
-    int inset = 0;
-    if (inCorner < b / 2) {
-      const double dy = rb - (inCorner + 0.5);
-      const double dx = ra * std::sqrt(std::max(0.0, 1.0 - (dy * dy) / (rb * rb)));
-      inset = static_cast<int>(std::lround(ra - dx));
+namespace {
+
+// Corner ellipses up to this size are walked exactly; larger ones (far beyond
+// any frame) are computed per visible row from the ellipse equation.
+constexpr std::int64_t ExactEllipseLimit = std::int64_t{1} << 17;
+
+// How far each row of the top half of an ellipse filling a box of ew x eh
+// pixels starts in from the box's left edge. The walk steps through the
+// outline one pixel at a time from the middle row upwards, moving up when the
+// error allows and inwards when it allows, as the Windows rounded regions do;
+// rows a very narrow ellipse never reaches are finished straight up.
+std::vector<int> EllipseInsets(std::int64_t ew, std::int64_t eh, int* tipRows = nullptr) {
+  const std::int64_t a = ew - 1, b = eh - 1, odd = b & 1;
+  std::vector<int> insets(static_cast<std::size_t>((eh + 1) / 2), -1);
+  std::int64_t dx = 4 * (1 - a) * b * b, dy = 4 * (odd + 1) * a * a;
+  std::int64_t err = dx + dy + odd * a * a;
+  std::int64_t x0 = 0, x1 = a, y1 = (b + 1) / 2 - odd;
+  const std::int64_t stepY = 8 * a * a, stepX = 8 * b * b;
+  const auto n = static_cast<std::int64_t>(insets.size());
+  do {
+    if (y1 >= 0 && y1 < n && insets[y1] < 0) insets[y1] = static_cast<int>(x0);
+    const std::int64_t e2 = 2 * err;
+    if (e2 <= dy) {
+      --y1;
+      dy += stepY;
+      err += dy;
     }
-    spans[0] = {static_cast<int>(r.left + inset), static_cast<int>(r.right - inset)};
-    rows.Row(y, spans);
-  }
-  TRegion out;
-  if (rows.boxes.empty()) return out;
-  pixman_region32_fini(&out.r_);
-  if (!pixman_region32_init_rects(&out.r_, rows.boxes.data(), static_cast<int>(rows.boxes.size())))
-    pixman_region32_init(&out.r_);
-  return out;
+    if (e2 >= dx) {
+      ++x0;
+      --x1;
+      dx += stepX;
+      err += dx;
+    }
+  } while (x0 <= x1);
+  int unreached = 0;
+  for (; y1 >= 0; --y1)
+    if (y1 < n && insets[y1] < 0) {
+      insets[y1] = static_cast<int>(std::max<std::int64_t>(x0 - 1, 0));
+      ++unreached;
+    }
+  if (tipRows) *tipRows = unreached;
+  return insets;
 }
+
+// The same for ellipses too large to walk: where the outline crosses the
+// middle of row k.
+int EllipseInsetAt(std::int64_t ew, std::int64_t eh, std::int64_t k) {
+  const double a = ew / 2.0, b = eh / 2.0, dy = b - (k + 0.5);
+  const double dx = a * std::sqrt(std::max(0.0, 1.0 - (dy * dy) / (b * b)));
+  return static_cast<int>(std::llround(a - dx));
+}
+
+TRegion FromBoxes(std::vector<pixman_box32_t>& boxes);
+
+}  // namespace
+
+int TRegion::RoundRectTipRows(int left, int top, int right, int bottom, int ew, int eh) {
+  const Rect r = ClampCoords(Rect(left, top, right, bottom)).Normalized();
+  const std::int64_t w = std::int64_t{r.Width()} - 1, h = std::int64_t{r.Height()} - 1;
+  if (w <= 0 || h <= 0) return 0;
+  const std::int64_t a = std::min<std::int64_t>(std::llabs(ew), w);
+  const std::int64_t b = std::min<std::int64_t>(std::llabs(eh), h);
+  if (a <= 0 || b <= 0 || a > ExactEllipseLimit || b > ExactEllipseLimit) return 0;
+  int tip = 0;
+  EllipseInsets(a, b, &tip);
+  return tip;
+}
+
+TRegion TRegion::RoundRect(int left, int top, int right, int bottom, int ew, int eh) {
+  // The region leaves out the rectangle's last column and row, as the
+  // platform's does, and the ellipse is limited to what remains.
+  const Rect r = ClampCoords(Rect(left, top, right, bottom)).Normalized();
+  const std::int64_t w = std::int64_t{r.Width()} - 1, h = std::int64_t{r.Height()} - 1;
+  if (w <= 0 || h <= 0) return TRegion();
+  const std::int64_t a = std::min<std::int64_t>(std::llabs(ew), w);
+  const std::int64_t b = std::min<std::int64_t>(std::llabs(eh), h);
+  const std::int64_t cornerRows = (b + 1) / 2;
+  const bool exact = a <= ExactEllipseLimit && b <= ExactEllipseLimit;
+  std::vector<int> insets;
+  if (exact && a > 0 && b > 0) insets = EllipseInsets(a, b);
+  auto insetOf = [&](std::int64_t k) -> int {
+    if (k >= cornerRows || a <= 0 || b <= 0) return 0;
+    return exact ? insets[static_cast<std::size_t>(k)] : EllipseInsetAt(a, b, k);
+  };
+  const std::int64_t x0 = r.left, x1 = r.left + w;
+  const std::int64_t yFrom = std::max<std::int64_t>(r.top, -RasterLimit);
+  const std::int64_t yTo = std::min<std::int64_t>(r.top + h, RasterLimit);
+  std::vector<pixman_box32_t> boxes;
+  auto emit = [&](std::int64_t y, std::int64_t yEnd, int inset) {
+    if (x0 + inset >= x1 - inset) return;
+    if (!boxes.empty() && boxes.back().y2 == y && boxes.back().x1 == x0 + inset &&
+        boxes.back().x2 == x1 - inset) {
+      boxes.back().y2 = static_cast<std::int32_t>(yEnd);
+      return;
+    }
+    boxes.push_back(pixman_box32_t{static_cast<std::int32_t>(x0 + inset), static_cast<std::int32_t>(y),
+                                   static_cast<std::int32_t>(x1 - inset), static_cast<std::int32_t>(yEnd)});
+  };
+  for (std::int64_t y = yFrom; y < yTo;) {
+    const std::int64_t j = y - r.top, k = std::min(j, h - 1 - j);
+    if (k >= cornerRows) {
+      // The straight middle, in one band.
+      const std::int64_t end = std::min(yTo, r.top + h - cornerRows);
+      emit(y, end, 0);
+      y = end;
+      continue;
+    }
+    emit(y, y + 1, insetOf(k));
+    ++y;
+  }
+  return FromBoxes(boxes);
+}
+
+namespace {
+
+TRegion FromBoxes(std::vector<pixman_box32_t>& boxes) {
+  TRegion out;
+  if (boxes.empty()) return out;
+  TRegion made;
+  pixman_region32_t* raw = const_cast<pixman_region32_t*>(made.Raw());
+  pixman_region32_fini(raw);
+  if (!pixman_region32_init_rects(raw, boxes.data(), static_cast<int>(boxes.size())))
+    pixman_region32_init(raw);
+  return made;
+}
+
+}  // namespace
 
 TRegion TRegion::Polygon(const std::vector<Point>& points) {
   TRegion out;
@@ -209,6 +304,8 @@ std::vector<Rect> TRegion::Rects() const {
   return out;
 }
 bool TRegion::operator==(const TRegion& o) const {
+  // pixman compares extents too, and an emptied region keeps stale ones.
+  if (IsEmpty() || o.IsEmpty()) return IsEmpty() == o.IsEmpty();
   return pixman_region32_equal(const_cast<pixman_region32_t*>(&r_),
                                const_cast<pixman_region32_t*>(&o.r_));
 }

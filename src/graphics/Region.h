@@ -29,9 +29,14 @@ class TRegion {
 
   // The union of many rectangles (ends put in order), built in one pass.
   static TRegion FromRects(const std::vector<Rect>& rects);
-  // A rectangle with quarter-ellipse corners ew wide and eh high
-  // (CreateRoundRectRgn): an ellipse larger than the rectangle is limited to it.
+  // A rectangle with quarter-ellipse corners ew wide and eh high, with the
+  // pixels of CreateRoundRectRgn: the last column and row of the rectangle
+  // are left out and an ellipse larger than what remains is limited to it.
   static TRegion RoundRect(int left, int top, int right, int bottom, int ew, int eh);
+  // How many rows at the top (and as many at the bottom) of that shape a very
+  // narrow corner ellipse leaves to be finished straight; 0 for most shapes.
+  // The platform leaves those rows undefined, so comparisons skip them.
+  static int RoundRectTipRows(int left, int top, int right, int bottom, int ew, int eh);
   // A closed polygon filled with the winding rule (CreatePolygonRgn, WINDING).
   static TRegion Polygon(const std::vector<Point>& points);
   static TRegion Triangle(Point a, Point b, Point c) { return Polygon({a, b, c}); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <random>
 
@@ -77,19 +79,93 @@ TEST(Region, HugeAndDegenerateInputIsClippedOrEmpty) {
   EXPECT_TRUE(TRegion::Polygon({{0, 0}, {10, 0}, {20, 0}}).IsEmpty());
 }
 
-TEST(Region, RoundRectStaysInsideItsRectangleAndIsSymmetric) {
-  for (auto [w, h, ew, eh] : {std::array{20, 10, 8, 6}, {21, 11, 40, 40}, {7, 7, 7, 7}, {30, 20, 2, 2}}) {
+TEST(Region, RoundRectLeavesOutTheLastColumnAndRowAndIsSymmetric) {
+  for (auto [w, h, ew, eh] : {std::array{20, 10, 8, 6}, {21, 11, 40, 40}, {7, 7, 7, 7}, {30, 20, 2, 2}, {64, 9, 3, 31}}) {
     const TRegion r = TRegion::RoundRect(3, 4, 3 + w, 4 + h, ew, eh);
-    EXPECT_EQ(r.Bounds(), Rect(3, 4, 3 + w, 4 + h));
-    for (int y = 4; y < 4 + h; ++y)
-      for (int x = 3; x < 3 + w; ++x) {
-        const int mx = 3 + (3 + w - 1 - x), my = 4 + (4 + h - 1 - y);
+    EXPECT_EQ(r.Bounds(), Rect(3, 4, 2 + w, 3 + h)) << w << "x" << h;
+    for (int y = 4; y < 3 + h; ++y)
+      for (int x = 3; x < 2 + w; ++x) {
+        const int mx = 3 + (2 + w - 1 - x), my = 4 + (3 + h - 1 - y);
         EXPECT_EQ(r.Contains(x, y), r.Contains(mx, y));
         EXPECT_EQ(r.Contains(x, y), r.Contains(x, my));
       }
   }
-  // Tiny corner ellipses give the plain rectangle.
-  EXPECT_TRUE(TRegion::RoundRect(0, 0, 10, 10, 1, 1) == TRegion(Rect(0, 0, 10, 10)));
+  // Tiny corner ellipses give the plain rectangle, less its last column and row.
+  EXPECT_TRUE(TRegion::RoundRect(0, 0, 10, 10, 1, 1) == TRegion(Rect(0, 0, 9, 9)));
+  EXPECT_TRUE(TRegion::RoundRect(0, 0, 10, 10, 2, 2) == TRegion(Rect(0, 0, 9, 9)));
+  EXPECT_TRUE(TRegion::RoundRect(10, 10, 0, 0, 2, 2) == TRegion(Rect(0, 0, 9, 9)));
+  EXPECT_TRUE(TRegion::RoundRect(0, 0, 1, 10, 0, 0).IsEmpty());
+  EXPECT_TRUE(TRegion::RoundRect(0, 0, 10, 1, 0, 0).IsEmpty());
+}
+
+// Where each top row of a rounded corner starts, as Windows' region
+// functions answered for a 400 x 400 rectangle (seen under Wine).
+TEST(Region, RoundRectCornersHaveThePlatformsPixels) {
+  struct Case { int ew, eh; std::vector<int> insets; };
+  const Case cases[] = {
+      {3, 3, {1}},
+      {6, 6, {2, 1}},
+      {9, 9, {3, 1, 1}},
+      {16, 16, {5, 4, 2, 2, 1}},
+      {23, 23, {8, 6, 5, 3, 3, 2, 1, 1}},
+      {40, 40, {16, 13, 10, 9, 8, 6, 5, 5, 4, 3, 2, 2, 2, 1, 1, 1}},
+      {65, 3, {10}},
+      {20, 7, {5, 2, 1}},
+      {33, 12, {10, 6, 3, 2, 1}},
+      {64, 31, {24, 18, 15, 12, 10, 8, 6, 5, 4, 3, 2, 1, 1}},
+      {9, 51, {4, 3, 3, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {41, 17, {14, 9, 6, 4, 3, 1, 1}},
+      {2, 2, {}},
+  };
+  for (const Case& c : cases) {
+    const TRegion r = TRegion::RoundRect(0, 0, 400, 400, c.ew, c.eh);
+    std::vector<int> seen;
+    for (int y = 0; y < 200; ++y) {
+      int x = 0;
+      while (x < 200 && !r.Contains(x, y)) ++x;
+      if (x == 0) break;
+      seen.push_back(x);
+    }
+    EXPECT_EQ(seen, c.insets) << c.ew << "x" << c.eh;
+  }
+}
+
+TEST(Region, NarrowCornerEllipsesFinishTheirTipStraight) {
+  // A 3 x 31 corner ellipse: the walk along the outline ends four rows below
+  // the top (row 4 starts one pixel in, row 5 at the edge); the four rows
+  // above it start one pixel in as well.
+  EXPECT_EQ(TRegion::RoundRectTipRows(0, 0, 400, 400, 3, 31), 4);
+  const TRegion r = TRegion::RoundRect(0, 0, 400, 400, 3, 31);
+  for (int y = 0; y < 5; ++y) {
+    EXPECT_FALSE(r.Contains(0, y)) << y;
+    EXPECT_TRUE(r.Contains(1, y)) << y;
+    EXPECT_TRUE(r.Contains(397, y)) << y;
+    EXPECT_FALSE(r.Contains(398, y)) << y;
+  }
+  EXPECT_TRUE(r.Contains(0, 5));
+  for (auto [ew, eh] : {std::pair{40, 40}, {65, 3}, {2048, 777}, {1, 1}})
+    EXPECT_EQ(TRegion::RoundRectTipRows(0, 0, 4000, 4000, ew, eh), 0) << ew << "x" << eh;
+}
+
+TEST(Region, TrianglesHaveThePlatformsPixels) {
+  struct Case { std::vector<Point> points; std::vector<std::array<int, 3>> rows; };  // y, left, right
+  const Case cases[] = {
+      {{{2, 1}, {17, 6}, {5, 13}},
+       {{2, 3, 5}, {3, 3, 8}, {4, 3, 11}, {5, 3, 14}, {6, 4, 17}, {7, 4, 16}, {8, 4, 14}, {9, 4, 12},
+        {10, 5, 11}, {11, 5, 9}, {12, 5, 7}}},
+      {{{19, 0}, {0, 3}, {19, 5}}, {{1, 13, 19}, {2, 7, 19}, {3, 0, 19}, {4, 10, 19}}},
+      {{{0, 0}, {10, 0}, {0, 10}},
+       {{0, 0, 10}, {1, 0, 9}, {2, 0, 8}, {3, 0, 7}, {4, 0, 6}, {5, 0, 5}, {6, 0, 4}, {7, 0, 3}, {8, 0, 2}, {9, 0, 1}}},
+  };
+  for (const Case& c : cases) {
+    for (bool reversed : {false, true}) {
+      std::vector<Point> pts = c.points;
+      if (reversed) std::reverse(pts.begin(), pts.end());
+      RegionBuilder expected;
+      for (auto [y, l, r] : c.rows) expected.Add(Rect(l, y, r, y + 1));
+      EXPECT_TRUE(TRegion::Polygon(pts) == expected.Build()) << c.points[0].x << "," << c.points[0].y;
+    }
+  }
 }
 
 TEST(Region, PolygonUsesTheWindingRule) {
