@@ -206,6 +206,15 @@ void StretchCases() {
       {30, 20, 30, 20, 5, 5, 1, 1, 0, 0, 30, 20},      // one pixel
       {30, 20, 30, 20, 5, 5, -1, -1, 0, 0, 30, 20},
       {30, 20, 30, 20, 5, 5, 0, 10, 0, 0, 30, 20},     // empty
+      {30, 20, 30, 20, 20, 0, -10, 20, 0, 0, 10, 20},   // the arguments of a left-right fold band:
+      {30, 20, 30, 20, 16, 0, -8, 20, 15, 0, 6, 20},    //   origin right + 1, extent (left - 1) - (right + 1)
+      {30, 20, 30, 20, 0, 14, 30, -9, 0, 3, 30, 7},     // and of a top-bottom one
+      {30, 20, 30, 20, 2, 0, -5, 20, 0, 0, 9, 20},      // mirrored band reaching past the left edge
+      {30, 20, 30, 20, 31, 21, -4, -4, 0, 0, 30, 20},   // mirrored band reaching past the far corner
+      {30, 20, 30, 20, 0, 0, 30, 20, 29, 0, -30, 20},   // mirrored source
+      {30, 20, 30, 20, 29, 19, -30, -20, 29, 19, -30, -20},  // both mirrored: upright
+      {64, 48, 64, 48, 63, 0, -64, 48, 0, 0, 64, 48},
+      {64, 48, 64, 48, 40, 47, -17, -33, 5, 9, 50, 21},
   };
   int k = 0;
   for (const Case& c : cases)
