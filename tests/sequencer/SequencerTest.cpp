@@ -281,6 +281,50 @@ TEST(SlideshowDirection, AReverseTransitionEndsOnTheOutgoingPicture) {
   FAIL() << "no reverse transition in 30 draws";
 }
 
+struct ClearCase {
+  const char* name;
+  bool clearOldImage;
+  TColor outgoingCentre;
+};
+
+class SlideshowClearOldImage : public ::testing::TestWithParam<ClearCase> {};
+
+TEST_P(SlideshowClearOldImage, OutgoingPictureOfTheNextTransition) {
+  const ClearCase c = GetParam();
+  SlideshowRig rig;
+  AddThree(rig);
+  rig.WriteSettings(Settings(std::string("RandomImage=0\nImageInterval=1\nEffectSpeed2=1\nBackgroundColor=") +
+                                 std::to_string(kGrey) + "\nClearOldImage=" + (c.clearOldImage ? "1" : "0"),
+                             kThreePictures));
+  rig.Start();
+  ASSERT_TRUE(rig.RunFor(110));
+  ASSERT_EQ(rig.Centre(), kRed);
+  std::vector<TColor> outgoing;
+  rig.Display().OnProgress = [&](TCustomDaskelscreen& d) {
+    if (d.OldBitmap()) outgoing.push_back(d.OldBitmap()->Pixel(SlideshowRig::W / 2, SlideshowRig::H / 2));
+  };
+  ASSERT_TRUE(rig.RunFor(1009));
+  ASSERT_FALSE(outgoing.empty());
+  EXPECT_EQ(outgoing.front(), c.outgoingCentre);
+  EXPECT_EQ(rig.Centre(), kGreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClearOldImage, SlideshowClearOldImage,
+                         ::testing::Values(ClearCase{"Off", false, kRed}, ClearCase{"On", true, kGrey}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SlideshowPlacement, RandomPlacementStartsWithTheSecondPicture) {
+  SlideshowRig rig;
+  for (int i = 1; i <= 3; ++i) rig.AddPicture("C:\\Pics\\" + std::to_string(i) + ".bmp", kBlue, 10, 8);
+  rig.WriteSettings(Settings("RandomImage=0\nImageInterval=1\nEffectSpeed2=1\nRandomPosition=1", kThreePictures));
+  rig.Start();
+  EXPECT_FALSE(rig.Display().FRandomPlace);
+  ASSERT_TRUE(rig.RunFor(110));
+  // The first picture was loaded before the flag was set: centred.
+  EXPECT_EQ(rig.Centre(), kBlue);
+  EXPECT_TRUE(rig.Display().FRandomPlace);
+}
+
 // ---- splash ---------------------------------------------------------------
 
 TEST(SlideshowSplash, SplashComesFirstWithoutCaptionAsStyleZeroOnAClearedScreen) {
