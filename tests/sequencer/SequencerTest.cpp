@@ -115,6 +115,30 @@ TEST(SlideshowPacing, EmptyListShowsNothingNotEvenTheSplash) {
   EXPECT_EQ(rig.Centre(), kGrey);
 }
 
+TEST(SlideshowPacing, InlineDisplayRunsTheSameCycle) {
+  SlideshowRig rig;
+  AddThree(rig);
+  rig.WriteSettings(Settings("RandomImage=0\nImageInterval=1\nEffectSpeed2=1", kThreePictures));
+  rig.Start();
+  rig.Display().SetThreaded(false);
+  std::vector<TColor> shown;
+  rig.Display().OnComplete = [&, inner = rig.Display().OnComplete](TCustomDaskelscreen& d) {
+    shown.push_back(rig.Centre());
+    inner(d);
+  };
+  ASSERT_TRUE(rig.RunFor(3500));
+  EXPECT_EQ(rig.threads.StartedPriorities().size(), 0u);  // no frame thread
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(std::vector<TColor>(shown.begin(), shown.begin() + 3), (std::vector<TColor>{kRed, kGreen, kBlue}));
+  const auto starts = rig.Of(TSlideshowEvent::Transition);
+  const auto ends = rig.Of(TSlideshowEvent::Complete);
+  ASSERT_GE(ends.size(), 2u);
+  EXPECT_EQ(starts[0].t, 100u);
+  // The tick returned only when its transition had ended; the pause still
+  // counts from the end.
+  EXPECT_EQ(starts[1].t - ends[0].t, 1000u);
+}
+
 // ---- order ----------------------------------------------------------------
 
 TEST(SlideshowOrder, ListOrderStartsAtTheFirstEntryAndWraps) {
