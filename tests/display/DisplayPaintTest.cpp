@@ -144,6 +144,53 @@ TEST_F(DisplayTest, OnlyTheRevealedPartIsPaintedDuringAWipe) {
   EXPECT_EQ(control.presented, expected);
 }
 
+// Reaches the composition to mark pixels a paint must not recompose.
+class ScreenPeer : public TDaskelscreen {
+ public:
+  using TDaskelscreen::TDaskelscreen;
+  void Mark(int x, int y, TColor c) { FScreenBitmap.SetPixel(x, y, c); }
+};
+
+TEST_F(DisplayTest, APaintRecomposesOnlyItsArea) {
+  screen.reset();
+  auto peer = std::make_unique<ScreenPeer>(control, clock, threads);
+  peer->SetAutoSize(false);
+  peer->SetThreaded(false);
+  peer->SetColor(kBack);
+  control.SetBounds(0, 0, 100, 80);
+  peer->SetPicture(PictureOf(Pattern(40, 20, 1)));
+  peer->SetStyle(0);
+  peer->Execute();
+  control.Update();
+  const TColor mark = RGB(1, 2, 3);
+  peer->Mark(5, 5, mark);    // inside the area painted next
+  peer->Mark(60, 60, mark);  // outside it
+  control.InvalidateParentRect(Rect(0, 0, 10, 10));
+  control.Update();
+  EXPECT_EQ(peer->ScreenBitmap().Pixel(5, 5), Pattern(40, 20, 1).Pixel(5, 5));
+  EXPECT_EQ(peer->ScreenBitmap().Pixel(60, 60), mark);
+  EXPECT_EQ(control.presented.back(), Rect(0, 0, 10, 10));
+  peer.reset();
+}
+
+TEST_F(DisplayTest, StretchedRepaintsCoverEveryPixelTheChangeMoved) {
+  // 40 columns over 100: picture column 1 starts at 2.5, which MulDiv rounds
+  // to 3, yet the stretch already shows it in screen column 2.
+  const struct { bool fine; Rect changed; } cases[] = {
+      {false, {1, 0, 40, 20}}, {false, {3, 1, 17, 9}}, {true, {1, 1, 39, 19}}, {true, {7, 3, 9, 5}}};
+  screen->SetStretch(true);
+  for (const auto& c : cases) {
+    screen->SetStretchFine(c.fine);
+    Show(Pattern(40, 20, 1), 0);
+    control.Update();
+    screen->FrameBitmap().Fill(c.changed, RGB(250, 250, 0));
+    screen->InvalidatePictureRect(c.changed);
+    control.Update();
+    EXPECT_TRUE(screen->ScreenBitmap().SamePixels(FullComposition()))
+        << "fine " << c.fine << " changed from " << c.changed.left << "," << c.changed.top;
+  }
+}
+
 TEST_F(DisplayTest, GoingBackRepaintsTheWholePicture) {
   screen->SetManual(true);
   Show(Pattern(40, 20, 1), 5, 25);
