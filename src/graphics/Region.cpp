@@ -63,8 +63,121 @@ TRegion& TRegion::operator=(TRegion&& o) noexcept {
   return *this;
 }
 
-TRegion TRegion::FromRects(const std::vector<Rect>& rects) {
+namespace {
+
+// Unites boxes by sweeping them top to bottom into bands of equal spans, the
+// form pixman keeps its regions in, so pixman only has to take them over.
+// Thousands of overlapping squares unite this way several times faster than
+// through pixman's general validation. Gives up (false) when the boxes are so
+// tangled that the sweep would cost more than that validation.
+// Fills order with the indices 0..n-1 in the order of key(i), ties in index
+// order: a counting sort when the keys span a small range (frame coordinates
+// do), else a sort. counts is scratch space.
+template <typename Key>
+void StableOrder(std::size_t n, Key key, std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& counts) {
+  order.resize(n);
+  if (n == 0) return;
+  std::int64_t lo = key(0), hi = lo;
+  for (std::size_t i = 1; i < n; ++i) {
+    lo = std::min<std::int64_t>(lo, key(i));
+    hi = std::max<std::int64_t>(hi, key(i));
+  }
+  if (hi - lo <= std::max<std::int64_t>(std::int64_t{1} << 16, 8 * static_cast<std::int64_t>(n))) {
+    counts.assign(static_cast<std::size_t>(hi - lo + 2), 0);
+    for (std::size_t i = 0; i < n; ++i) ++counts[static_cast<std::size_t>(key(i) - lo + 1)];
+    for (std::size_t k = 1; k < counts.size(); ++k) counts[k] += counts[k - 1];
+    for (std::size_t i = 0; i < n; ++i)
+      order[counts[static_cast<std::size_t>(key(i) - lo)]++] = static_cast<std::uint32_t>(i);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+}
+
+// Working space of the sweep, kept from call to call: a frame builds regions
+// of thousands of pieces many times a second, and fresh buffers each time
+// cost more in page faults than the sweep itself.
+struct SweepScratch {
   std::vector<pixman_box32_t> boxes;
+  std::vector<std::uint32_t> byLeft, byTop, byBottom, counts, active, merged;
+  std::vector<std::int32_t> ys;
+};
+
+bool SweepUnion(const std::vector<pixman_box32_t>& input, std::vector<pixman_box32_t>& out) {
+  thread_local SweepScratch scratch;
+  const std::size_t n = input.size();
+  // Boxes in x order, so that any band's boxes in index order are in x order.
+  auto& boxes = scratch.boxes;
+  auto &byLeft = scratch.byLeft, &byTop = scratch.byTop, &byBottom = scratch.byBottom;
+  StableOrder(n, [&](std::size_t i) { return input[i].x1; }, byLeft, scratch.counts);
+  boxes.resize(n);
+  for (std::size_t i = 0; i < n; ++i) boxes[i] = input[byLeft[i]];
+  StableOrder(n, [&](std::size_t i) { return boxes[i].y1; }, byTop, scratch.counts);
+  StableOrder(n, [&](std::size_t i) { return boxes[i].y2; }, byBottom, scratch.counts);
+  // Every band edge, in order: the tops and bottoms merged.
+  auto& ys = scratch.ys;
+  ys.clear();
+  for (std::size_t t = 0, b = 0; t < n || b < n;) {
+    const std::int32_t y = (b >= n || (t < n && boxes[byTop[t]].y1 <= boxes[byBottom[b]].y2)) ? boxes[byTop[t++]].y1
+                                                                                             : boxes[byBottom[b++]].y2;
+    if (ys.empty() || ys.back() != y) ys.push_back(y);
+  }
+
+  const std::size_t budget = 64 * n + 4096;
+  std::size_t work = 0, nextTop = 0, bandStart = 0;
+  auto &active = scratch.active, &merged = scratch.merged;
+  active.clear();
+  out.clear();
+  for (std::size_t i = 0; i + 1 < ys.size(); ++i) {
+    const std::int32_t y0 = ys[i], y1 = ys[i + 1];
+    active.erase(std::remove_if(active.begin(), active.end(), [&](std::uint32_t k) { return boxes[k].y2 <= y0; }),
+                 active.end());
+    // Boxes starting here arrive in index order, that is in x order; merge them in.
+    if (nextTop < n && boxes[byTop[nextTop]].y1 == y0) {
+      merged.clear();
+      std::size_t k = 0;
+      while (nextTop < n && boxes[byTop[nextTop]].y1 == y0) {
+        const std::uint32_t add = byTop[nextTop++];
+        while (k < active.size() && active[k] < add) merged.push_back(active[k++]);
+        merged.push_back(add);
+      }
+      merged.insert(merged.end(), active.begin() + static_cast<std::ptrdiff_t>(k), active.end());
+      active.swap(merged);
+    }
+    work += active.size() + 1;
+    if (work > budget) return false;
+    if (active.empty()) continue;
+    const std::size_t bandBegin = out.size();
+    std::int32_t l = boxes[active[0]].x1, r = boxes[active[0]].x2;
+    for (std::size_t k = 1; k < active.size(); ++k) {
+      const pixman_box32_t& b = boxes[active[k]];
+      if (b.x1 > r) {
+        out.push_back(pixman_box32_t{l, y0, r, y1});
+        l = b.x1;
+      }
+      r = std::max(r, b.x2);
+    }
+    out.push_back(pixman_box32_t{l, y0, r, y1});
+    // A band that repeats the one just above it extends that one.
+    const std::size_t count = out.size() - bandBegin, previous = bandBegin - bandStart;
+    if (bandBegin > 0 && count == previous && out[bandStart].y2 == y0 &&
+        std::equal(out.begin() + static_cast<std::ptrdiff_t>(bandBegin), out.end(),
+                   out.begin() + static_cast<std::ptrdiff_t>(bandStart),
+                   [](const pixman_box32_t& a, const pixman_box32_t& b) { return a.x1 == b.x1 && a.x2 == b.x2; })) {
+      for (std::size_t k = bandStart; k < bandBegin; ++k) out[k].y2 = y1;
+      out.resize(bandBegin);
+    } else {
+      bandStart = bandBegin;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TRegion TRegion::FromRects(const std::vector<Rect>& rects) {
+  thread_local std::vector<pixman_box32_t> boxes;
+  boxes.clear();
   boxes.reserve(rects.size());
   for (const Rect& r : rects) {
     const pixman_box32_t b = Box(r);
@@ -72,9 +185,11 @@ TRegion TRegion::FromRects(const std::vector<Rect>& rects) {
   }
   TRegion out;
   if (boxes.empty()) return out;
+  thread_local std::vector<pixman_box32_t> banded;
+  std::vector<pixman_box32_t>& use = SweepUnion(boxes, banded) ? banded : boxes;
   pixman_region32_fini(&out.r_);
   // init_rects validates the boxes: overlapping input becomes their union.
-  if (!pixman_region32_init_rects(&out.r_, boxes.data(), static_cast<int>(boxes.size())))
+  if (!pixman_region32_init_rects(&out.r_, use.data(), static_cast<int>(use.size())))
     pixman_region32_init(&out.r_);
   return out;
 }

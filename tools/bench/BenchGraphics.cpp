@@ -49,8 +49,7 @@ struct Register {
       });
       for (bool shuffled : {false, true})
         RegisterFrame(std::string("graphics/random_blocks_") + (shuffled ? "shuffled/" : "grid/") + n,
-                      s.w, s.h, [shuffled](Frames& f) {
-                        const auto squares = BlockSquares(f.frame.Width(), f.frame.Height(), shuffled);
+                      s.w, s.h, [shuffled, squares = BlockSquares(s.w, s.h, shuffled)](Frames& f) {
                         Draw(f.frame, 0, 0, f.oldPicture);
                         RegionBuilder b;
                         for (const Rect& r : squares) b.Add(r);

@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "BenchCommon.h"
 
@@ -47,14 +49,41 @@ namespace {
 // Remembers every result so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  struct Result { std::string name; double ns; };
+  struct Result { std::string name; double realNs, cpuNs; };
   std::vector<Result> results;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)
-      if (!r.error_occurred) results.push_back({r.benchmark_name(), r.GetAdjustedRealTime()});
+      if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+        results.push_back({r.benchmark_name(), r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()});
   }
 };
+
+// The frame size a benchmark name speaks of ("graphics/x/1080p/min_time:0.200"
+// is a 1080p figure), or "" when it names none.
+std::string SizeOf(const std::string& name) {
+  for (const FrameSize& s : kSizes) {
+    const std::string part = std::string("/") + s.name;
+    const auto at = name.find(part);
+    if (at != std::string::npos && (at + part.size() == name.size() || name[at + part.size()] == '/'))
+      return s.name;
+  }
+  return "";
+}
+
+// The name without Google Benchmark's own suffixes such as "/min_time:0.200".
+std::string ShortName(const std::string& name) {
+  std::string out;
+  std::size_t from = 0;
+  while (from <= name.size()) {
+    const auto slash = name.find('/', from);
+    const std::string part = name.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+    if (part.find(':') == std::string::npos) out += (out.empty() ? "" : "/") + part;
+    if (slash == std::string::npos) break;
+    from = slash + 1;
+  }
+  return out;
+}
 
 struct RegisterBaseline {
   RegisterBaseline() {
@@ -74,20 +103,20 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::map<std::string, double> baseline;
+  // The baseline of each size, found by its size whatever order the runs took.
+  std::map<std::string, RatioReporter::Result> baseline;
   for (const auto& r : reporter.results)
-    if (r.name.rfind("baseline/two_copies/", 0) == 0) baseline[r.name.substr(20)] = r.ns;
-  std::printf("\nRatio to two full frame copies of the same size, same run:\n");
+    if (r.name.rfind("baseline/two_copies/", 0) == 0 && !SizeOf(r.name).empty()) baseline[SizeOf(r.name)] = r;
+  std::printf("\nRatio to two full frame copies of the same size, same run\n"
+              "(processor time; wall-clock time in brackets, which other load on the machine inflates):\n");
   for (const auto& r : reporter.results) {
-    const auto slash = r.name.rfind('/');
-    std::string size = slash == std::string::npos ? "" : r.name.substr(slash + 1);
-    // Names may carry a trailing parameter after the size; find the size part.
-    for (const FrameSize& s : kSizes)
-      if (r.name.find(std::string("/") + s.name) != std::string::npos) size = s.name;
-    const auto b = baseline.find(size);
+    const auto b = baseline.find(SizeOf(r.name));
     if (b == baseline.end() || r.name.rfind("baseline/", 0) == 0) continue;
-    std::printf("  %-60s %6.2fx\n", r.name.c_str(), r.ns / b->second);
+    std::printf("  %-56s %6.2fx  (%5.2fx)\n", ShortName(r.name).c_str(), r.cpuNs / b->second.cpuNs,
+                r.realNs / b->second.realNs);
   }
+  for (const FrameSize& s : kSizes)
+    if (baseline.find(s.name) == baseline.end()) std::printf("  (no baseline ran for %s)\n", s.name);
   benchmark::Shutdown();
   return 0;
 }
