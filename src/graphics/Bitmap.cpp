@@ -149,8 +149,17 @@ void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
     for (int i = 0; i < n; ++i) xmap[i] = static_cast<int>(ax.Source(ax.first + i)) * 3;
   }
   const std::int64_t plainStart = plainRows ? ax.Source(ax.first) : 0;
+  // Whole-number ratios (2:1 and the like) step through the source evenly,
+  // so the loop can walk a pointer instead of reading the map.
+  int evenStep = 0;
+  if (!plainRows && n > 1 && xmap[1] > xmap[0]) {
+    evenStep = xmap[1] - xmap[0];
+    for (int i = 2; i < n && evenStep; ++i)
+      if (xmap[i] - xmap[i - 1] != evenStep) evenStep = 0;
+  }
   std::int64_t previousSource = -1;
   std::uint8_t* previousRow = nullptr;
+  const std::uint8_t* const srcEnd = src.Bits() + src.ByteSize();
   for (std::int64_t y = ay.first; y < ay.last; ++y) {
     const std::int64_t sy0 = ay.Source(y);
     std::uint8_t* d = dst.Row(static_cast<int>(y)) + ax.first * 3;
@@ -162,12 +171,44 @@ void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
     if (plainRows) {
       std::memmove(d, s + plainStart * 3, static_cast<std::size_t>(n) * 3);
     } else {
-      for (int i = 0; i < n; ++i) {
-        const std::uint8_t* p = s + xmap[i];
-        d[i * 3] = p[0];
-        d[i * 3 + 1] = p[1];
-        d[i * 3 + 2] = p[2];
+      // Pixels move as four-byte words: each store's fourth byte is
+      // overwritten by the next pixel, so the last pixel of the span goes as
+      // three bytes; a load may read one byte past its pixel, which only the
+      // last row of an unpadded bitmap cannot allow.
+      const bool wideLoads = static_cast<std::size_t>(srcEnd - s) >= static_cast<std::size_t>(src.Width()) * 3 + 1;
+      int i = 0;
+      if (wideLoads && evenStep > 0) {
+        // Two pixels per eight-byte store while it stays inside the span.
+        const std::uint8_t* p = s + xmap[0];
+        for (; i + 3 <= n; i += 2, p += 2 * evenStep) {
+          std::uint32_t a, b;
+          std::memcpy(&a, p, 4);
+          std::memcpy(&b, p + evenStep, 4);
+          const std::uint64_t v = (a & 0xFFFFFFu) | (std::uint64_t{b} << 24);
+          std::memcpy(d + i * 3, &v, 8);
+        }
+        for (; i + 1 < n; ++i, p += evenStep) {
+          std::uint32_t v;
+          std::memcpy(&v, p, 4);
+          std::memcpy(d + i * 3, &v, 4);
+        }
+      } else if (wideLoads) {
+        for (; i + 3 <= n; i += 2) {
+          std::uint32_t a, b;
+          std::memcpy(&a, s + xmap[i], 4);
+          std::memcpy(&b, s + xmap[i + 1], 4);
+          const std::uint64_t v = (a & 0xFFFFFFu) | (std::uint64_t{b} << 24);
+          std::memcpy(d + i * 3, &v, 8);
+        }
+        for (; i + 1 < n; ++i) {
+          std::uint32_t v;
+          std::memcpy(&v, s + xmap[i], 4);
+          std::memcpy(d + i * 3, &v, 4);
+        }
+      } else {
+        for (; i + 1 < n; ++i) std::memcpy(d + i * 3, s + xmap[i], 3);
       }
+      std::memcpy(d + i * 3, s + xmap[i], 3);
     }
     previousSource = sy0;
     previousRow = d;
