@@ -107,6 +107,18 @@ TEST(RotateIn, MatchesThePlainPerPixelRotation) {
   }
 }
 
+TEST(RotateIn, MatchesThePlainRotationAlongRowsLongerThanAThousandPixels) {
+  const TBitmap o = Distinct(1500, 40, 1), n = Distinct(1500, 40, 2);
+  for (const Pivot& pv : Pivots(1500, 40))
+    for (int p : {2, 37, 71, 96}) {
+      TBitmap expected = o, actual = o;
+      PlainRotation(expected, n, pv.cx, pv.cy, RotateInAngle(p));
+      RotateIn(actual, n, pv.cx, pv.cy, RotateInAngle(p));
+      ASSERT_TRUE(actual.SamePixels(expected))
+          << "pivot " << pv.cx << "," << pv.cy << " p=" << p << ": " << FirstDifference(actual, expected);
+    }
+}
+
 TEST(RotateIn, RightAngleChangesNothingAndNoAngleCopiesEverything) {
   for (const Size& size : TestSizes()) {
     const TBitmap o = Distinct(size.w, size.h, 1), n = Distinct(size.w, size.h, 2);
