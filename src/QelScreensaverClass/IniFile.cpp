@@ -365,7 +365,7 @@ void TIniFile::WriteString(const std::string& rawSection, const std::string& raw
       pos = line.end;
     }
     std::string text = key + "=" + stored + "\r\n";
-    if (insertAt > 0 && data_[insertAt - 1] != '\n' && data_[insertAt - 1] != '\r') text = "\r\n" + text;
+    if (insertAt > 0 && data_[insertAt - 1] != '\n' && data_[insertAt - 1] != '\r') text.insert(0, "\r\n");
     data_.insert(insertAt, text);
     Changed();
     return;
