@@ -16,6 +16,32 @@ void DrawPart(TBitmap& frame, const TBitmap& incoming, const CopyPart& part) {
     StretchCopy(frame, part.d, incoming, part.s);
 }
 
+// The part of the frame that the final copy of a copy style is sure to
+// overwrite: its whole destination, when its source lies on the picture.
+// Empty when there is no such copy in this frame.
+Rect CoveredByCopy(const FrameContext& f, const TBitmap& incoming) {
+  if (f.style < 1 || f.style > 57) return Rect();
+  const Extents e = ComputeExtents(incoming.Width(), incoming.Height(), *f.progress, f.step);
+  if (e.p < 1 || e.p > 99) return Rect();
+  const CopyPart last = CatalogueEntry(f.style).copy(e).Last();
+  if (last.mirrorLeftRight || last.mirrorTopBottom || last.s.IsEmpty() || last.d.IsEmpty()) return Rect();
+  if (last.s.Intersect(incoming.Bounds()) != last.s) return Rect();
+  return last.d.Intersect(f.frame->Bounds());
+}
+
+// The outgoing picture, except where the frame will be overwritten anyway.
+void DrawOutgoing(TBitmap& frame, const TBitmap& outgoing, const Rect& skip) {
+  if (skip.IsEmpty()) {
+    Draw(frame, 0, 0, outgoing);
+    return;
+  }
+  const Rect all = frame.Bounds();
+  const Rect around[] = {Rect(all.left, all.top, all.right, skip.top), Rect(all.left, skip.bottom, all.right, all.bottom),
+                         Rect(all.left, skip.top, skip.left, skip.bottom), Rect(skip.right, skip.top, all.right, skip.bottom)};
+  for (const Rect& r : around)
+    if (!r.IsEmpty()) CopyRect(frame, r.left, r.top, outgoing, r);
+}
+
 }  // namespace
 
 void RenderFrame(FrameContext& f) {
@@ -23,8 +49,12 @@ void RenderFrame(FrameContext& f) {
   TBitmap& frame = *f.frame;
   const TBitmap& incoming = *f.newBitmap;
 
-  Draw(frame, 0, 0, *f.oldBitmap);
-  if (f.onBeforeNewFrame) f.onBeforeNewFrame();
+  if (f.onBeforeNewFrame) {
+    Draw(frame, 0, 0, *f.oldBitmap);
+    f.onBeforeNewFrame();
+  } else {
+    DrawOutgoing(frame, *f.oldBitmap, CoveredByCopy(f, incoming));
+  }
 
   const Extents e = ComputeExtents(incoming.Width(), incoming.Height(), *f.progress, f.step);
   const Rect whole(0, 0, e.W, e.H);

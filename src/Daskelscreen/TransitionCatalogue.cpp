@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "Daskelscreen/PixelEffects.h"
 #include "Daskelscreen/RegionBuilders.h"
@@ -90,12 +91,15 @@ TRegion Both(TRegion a, const TRegion& b) {
 TRegion TriangleGrid(const Extents& e) {
   const int leg = e.X / 5;
   const int E = e.W > 0 ? MulDiv(leg, e.H, e.W) : 0;
+  // All hundred triangles are the same shape moved by whole pixels, so one
+  // is rasterised and its pieces are moved into every cell.
+  const std::vector<Rect> shape = TriangleRegion({0, 0}, {leg, 0}, {0, E}).Rects();
   RegionBuilder b;
   for (int i = 0; i < 10; ++i) {
     const int y = Scaled(i, e.H, 10);
     for (int j = 0; j < 10; ++j) {
       const int x = Scaled(j, e.W, 10);
-      b.Add(TriangleRegion({x, y}, {x + leg, y}, {x, y + E}));
+      for (const Rect& r : shape) b.Add(r.Offset(x, y));
     }
   }
   return b.Build();
