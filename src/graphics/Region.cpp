@@ -432,16 +432,61 @@ void RegionBuilder::Add(const Rect& r) {
 void RegionBuilder::Add(const TRegion& r) { r.ForEachRect([&](const Rect& x) { rects_.push_back(x); }); }
 TRegion RegionBuilder::Build() const { return TRegion::FromRects(rects_); }
 
+namespace {
+
+// Copies a span of bytes between two different bitmaps. Narrow spans (a
+// strip five pixels wide is fifteen bytes) are the common case of striped
+// regions, so they go as two overlapping fixed-size moves instead of a call.
+inline void CopySpan(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
+  if (n >= 16 && n <= 32) {
+    std::uint64_t a[4];
+    std::memcpy(&a[0], s, 16);
+    std::memcpy(&a[2], s + n - 16, 16);
+    std::memcpy(d, &a[0], 16);
+    std::memcpy(d + n - 16, &a[2], 16);
+  } else if (n >= 8 && n < 16) {
+    std::uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(d, &a, 8);
+    std::memcpy(d + n - 8, &b, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(d, &a, 4);
+    std::memcpy(d + n - 4, &b, 4);
+  } else {
+    std::memcpy(d, s, n);
+  }
+}
+
+}  // namespace
+
 void CopyThroughRegion(TBitmap& dst, const TBitmap& src, const TRegion& region) {
   const Rect limit = dst.Bounds().Intersect(src.Bounds());
   if (limit.IsEmpty()) return;
-  region.ForEachRect([&](const Rect& r) {
-    const Rect c = r.Intersect(limit);
-    if (c.IsEmpty()) return;
-    const std::size_t bytes = static_cast<std::size_t>(c.Width()) * 3;
-    for (int y = c.top; y < c.bottom; ++y)
-      std::memcpy(dst.Row(y) + c.left * 3, src.Row(y) + c.left * 3, bytes);
-  });
+  int count = 0;
+  const pixman_box32_t* boxes =
+      pixman_region32_rectangles(const_cast<pixman_region32_t*>(region.Raw()), &count);
+  // Band by band, and inside a band row by row across all its boxes, so the
+  // copy walks both bitmaps in memory order.
+  for (int first = 0; first < count;) {
+    int last = first + 1;
+    while (last < count && boxes[last].y1 == boxes[first].y1) ++last;
+    const int top = std::max(boxes[first].y1, limit.top), bottom = std::min(boxes[first].y2, limit.bottom);
+    for (int y = top; y < bottom; ++y) {
+      std::uint8_t* d = dst.Row(y);
+      const std::uint8_t* s = src.Row(y);
+      for (int k = first; k < last; ++k) {
+        const int l = std::max(boxes[k].x1, limit.left), r = std::min(boxes[k].x2, limit.right);
+        if (l < r)
+          CopySpan(d + static_cast<std::size_t>(l) * 3, s + static_cast<std::size_t>(l) * 3,
+                   static_cast<std::size_t>(r - l) * 3);
+      }
+    }
+    first = last;
+  }
 }
 
 }  // namespace imagesaver
