@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <random>
+#include <vector>
 
 #include "graphics/Bitmap.h"
 
@@ -120,4 +123,84 @@ TEST(DrawTransparent, LeavesOutTheKeyColour) {
   DrawTransparent(d, 0, 0, src, RGB(255, 0, 255));
   EXPECT_EQ(d.Pixel(0, 0), RGB(5, 5, 5));
   EXPECT_EQ(d.Pixel(1, 0), RGB(1, 2, 3));
+}
+
+namespace {
+
+// The stretch as its contract states it, one destination pixel at a time:
+// a negative extent covers the pixels just before its origin and runs
+// backwards; each pixel takes the source pixel under its centre; pixels whose
+// source lies off the source bitmap, or that lie off the destination, stay.
+void ReferenceStretch(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy, int sw,
+                      int sh) {
+  if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
+  auto axis = [](long long d, long long dExt, long long s, long long sExt, long long i, bool& ok, long long& pos) {
+    const long long count = std::llabs(dExt), sCount = std::llabs(sExt);
+    const long long origin = dExt > 0 ? d : d + dExt + 1, sOrigin = sExt > 0 ? s : s + sExt + 1;
+    pos = origin + i;
+    const long long k = ((dExt < 0) != (sExt < 0)) ? count - 1 - i : i;
+    ok = true;
+    return sOrigin + (2 * k + 1) * sCount / (2 * count);
+  };
+  for (long long j = 0; j < std::llabs(dh); ++j)
+    for (long long i = 0; i < std::llabs(dw); ++i) {
+      bool okx, oky;
+      long long px, py;
+      const long long srcX = axis(dx, dw, sx, sw, i, okx, px), srcY = axis(dy, dh, sy, sh, j, oky, py);
+      if (px < 0 || py < 0 || px >= dst.Width() || py >= dst.Height()) continue;
+      if (srcX < 0 || srcY < 0 || srcX >= src.Width() || srcY >= src.Height()) continue;
+      dst.SetPixel(static_cast<int>(px), static_cast<int>(py), src.Pixel(static_cast<int>(srcX), static_cast<int>(srcY)));
+    }
+}
+
+}  // namespace
+
+TEST(StretchCopy, MatchesThePixelByPixelDefinition) {
+  // Widths that are multiples of four leave no row padding, so the last row
+  // of those sources ends exactly at the end of the pixels.
+  struct Case { int dW, dH, sW, sH, dx, dy, dw, dh, sx, sy, sw, sh; };
+  std::vector<Case> cases = {
+      {40, 20, 40, 20, 10, 0, 20, 20, 0, 0, 40, 20},    // 2:1, the even-step path
+      {40, 20, 40, 20, 29, 19, -20, -20, 0, 0, 40, 20},  // 2:1 mirrored both ways
+      {64, 48, 16, 12, 0, 0, 64, 48, 0, 0, 16, 12},     // enlarge 4x: row repeats
+      {33, 17, 16, 8, -5, -3, 50, 30, 0, 0, 16, 8},     // enlarge, partly outside
+      {16, 8, 33, 17, 0, 0, 16, 8, 0, 0, 33, 17},       // shrink by an odd ratio
+      {16, 8, 16, 8, 15, 0, -16, 8, 0, 0, 16, 8},       // mirror at the same size
+      {16, 8, 16, 8, 0, 0, 16, 8, 15, 7, -16, -8},      // mirrored source
+      {16, 8, 8, 4, 3, 2, 10, 5, 4, 2, 8, 4},           // source reaching past its bitmap
+      {12, 12, 12, 12, 11, 11, -1, -1, 11, 11, 1, 1},   // one pixel, the source's last
+      {12, 12, 4, 4, 0, 0, 12, 12, 0, 0, 4, 4},         // unpadded 4-wide source
+  };
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> size(1, 40), pos(-20, 60), ext(-70, 70);
+  for (int i = 0; i < 300; ++i)
+    cases.push_back({size(rng), size(rng), size(rng), size(rng), pos(rng), pos(rng), ext(rng), ext(rng),
+                     pos(rng) / 3, pos(rng) / 3, ext(rng), ext(rng)});
+  for (const Case& c : cases) {
+    const TBitmap src = Numbered(c.sW, c.sH);
+    TBitmap ours(c.dW, c.dH), expected(c.dW, c.dH);
+    ours.Fill(RGB(200, 201, 202));
+    expected.Fill(RGB(200, 201, 202));
+    StretchCopy(ours, c.dx, c.dy, c.dw, c.dh, src, c.sx, c.sy, c.sw, c.sh);
+    ReferenceStretch(expected, c.dx, c.dy, c.dw, c.dh, src, c.sx, c.sy, c.sw, c.sh);
+    ASSERT_TRUE(ours.SamePixels(expected))
+        << c.dW << "x" << c.dH << " <- " << c.sW << "x" << c.sH << ": (" << c.dx << "," << c.dy << "," << c.dw
+        << "," << c.dh << ") <- (" << c.sx << "," << c.sy << "," << c.sw << "," << c.sh << ")";
+  }
+}
+
+TEST(StretchCopy, ExtremeIntegersClipOrDrawNothing) {
+  const TBitmap src = Numbered(8, 8);
+  const int big[] = {INT_MIN, INT_MIN + 1, -(1 << 30), -1, 0, 1, 7, 1 << 30, INT_MAX - 1, INT_MAX};
+  TBitmap d(8, 8);
+  for (int a : big)
+    for (int b : big) {
+      StretchCopy(d, a, 0, b, 8, src, 0, 0, 8, 8);
+      StretchCopy(d, 0, a, 8, b, src, 0, 0, 8, 8);
+      StretchCopy(d, 0, 0, 8, 8, src, a, 0, b, 8);
+      StretchCopy(d, Rect(a, b, b, a), src, Rect(b, a, a, b));
+    }
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      if (d.Pixel(x, y) != 0u) EXPECT_EQ(BlueOf(d.Pixel(x, y)), 7);  // only real source pixels
 }

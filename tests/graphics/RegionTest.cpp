@@ -188,3 +188,61 @@ TEST(CopyThroughRegion, CopiesOnlyRegionPixelsInsideBothBitmaps) {
       EXPECT_EQ(dst.Pixel(x, y), in ? RGB(1, 2, 3) : 0u) << x << "," << y;
     }
 }
+
+TEST(Region, BuilderUnitesThousandsOfPiecesLikePixman) {
+  // Frame-sized squares (the counting sort), far-flung ones (the general
+  // sort) and tall overlapping strips (so tangled the sweep hands over to
+  // pixman): every way must give the plain union.
+  struct Case { int count, spread, maxSize; };
+  for (const Case c : {Case{3588, 1100, 60}, Case{500, 100000000, 5000000}, Case{3000, 400, 400}, Case{1, 10, 10}}) {
+    std::mt19937 rng(c.count);
+    std::uniform_int_distribution<int> at(-c.spread / 10, c.spread), size(-c.maxSize / 10, c.maxSize);
+    RegionBuilder builder;
+    pixman_region32_t expected;
+    pixman_region32_init(&expected);
+    for (int i = 0; i < c.count; ++i) {
+      const int x = at(rng), y = at(rng);
+      const Rect r(x, y, x + size(rng), y + size(rng));
+      builder.Add(r);
+      const Rect n = r.Normalized();
+      pixman_region32_union_rect(&expected, &expected, n.left, n.top, static_cast<unsigned>(n.Width()),
+                                 static_cast<unsigned>(n.Height()));
+    }
+    TRegion wanted;
+    pixman_region32_copy(const_cast<pixman_region32_t*>(wanted.Raw()), &expected);
+    pixman_region32_fini(&expected);
+    const TRegion built = builder.Build();
+    EXPECT_TRUE(built == wanted) << c.count << " pieces over " << c.spread;
+    EXPECT_EQ(built.RectCount(), wanted.RectCount());
+  }
+}
+
+TEST(Region, ExtremeIntegersClipOrComeOutEmpty) {
+  const int v[] = {INT_MIN, INT_MIN + 1, -(1 << 29) - 1, -1, 0, 1, 30, (1 << 29) + 1, INT_MAX - 1, INT_MAX};
+  TBitmap src(16, 12), dst(16, 12);
+  src.Fill(RGB(9, 9, 9));
+  std::mt19937 rng(1);
+  std::uniform_int_distribution<int> pick(0, 9);
+  // Each of these shapes may rasterise the whole band of rows: a few dozen do.
+  for (int i = 0; i < 60; ++i) {
+    const int a = v[pick(rng)], b = v[pick(rng)], c = v[pick(rng)], d = v[pick(rng)], e = v[pick(rng)],
+              f = v[pick(rng)];
+    TRegion r = TRegion::RoundRect(a, b, c, d, e, f);
+    r.Xor(TRegion::Polygon({{a, b}, {c, d}, {e, f}}));
+    r.Unite(TRegion(Rect(c, a, d, b)));
+    r.Intersect(TRegion::Polygon({{f, e}, {b, c}, {a, d}, {e, e}}));
+    r.Offset(a, f);
+    RegionBuilder builder;
+    builder.Add(r);
+    builder.Add(Rect(a, b, c, d));
+    CopyThroughRegion(dst, src, builder.Build());
+    CopyThroughRegion(dst, src, r);
+  }
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 16; ++x) EXPECT_TRUE(dst.Pixel(x, y) == 0u || dst.Pixel(x, y) == RGB(9, 9, 9));
+  // Shapes that reach past the rasterised band keep their middle.
+  EXPECT_TRUE(TRegion::RoundRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MAX).Contains(0, 0));
+  EXPECT_FALSE(TRegion::RoundRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MAX).Contains(-(1 << 28), -(1 << 28) + 10));
+  EXPECT_TRUE(TRegion::RoundRect(0, 0, INT_MAX, INT_MAX, 0, 0).Contains(1000, 1000));
+  EXPECT_TRUE(TRegion::RoundRect(5, 5, 5, 50, 10, 10).IsEmpty());
+}
