@@ -1,0 +1,15 @@
+// Our bitmap reader on arbitrary bytes: it must read or refuse, never crash,
+// overrun or allocate beyond the decoded bound.
+#include <cstddef>
+#include <cstdint>
+
+#include "Daskelscreen/BmpReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    const imagesaver::TBitmap b = imagesaver::ReadBmp(data, size);
+    if (imagesaver::DecodedBytes(b.Width(), b.Height()) > imagesaver::MaxDecodedBytes) __builtin_trap();
+  } catch (const imagesaver::PictureError&) {
+  }
+  return 0;
+}

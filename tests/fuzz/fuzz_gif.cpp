@@ -1,0 +1,15 @@
+// The GIF loading path on arbitrary bytes: the first frame flattened onto a
+// background colour, or a refusal.
+#include <cstddef>
+#include <cstdint>
+
+#include "Daskelscreen/GifDecoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    const imagesaver::TBitmap b = imagesaver::DecodeGif(data, size, 0x123456);
+    if (imagesaver::DecodedBytes(b.Width(), b.Height()) > imagesaver::MaxDecodedBytes) __builtin_trap();
+  } catch (const imagesaver::PictureError&) {
+  }
+  return 0;
+}

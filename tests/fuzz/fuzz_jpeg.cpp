@@ -1,0 +1,26 @@
+// The JPEG loading paths on arbitrary bytes: the header and orientation, a
+// full decode, and the scaled decode of a picture fitted to a screen.
+#include <cstddef>
+#include <cstdint>
+
+#include "Daskelscreen/JpegDecoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace imagesaver;
+  try {
+    ReadJpegInfo(data, size);
+  } catch (const PictureError&) {
+  }
+  try {
+    const TBitmap b = DecodeJpeg(data, size);
+    if (DecodedBytes(b.Width(), b.Height()) > MaxDecodedBytes) __builtin_trap();
+  } catch (const PictureError&) {
+  }
+  try {
+    const FitRequest screen{1024, 768, (size & 1) != 0};
+    const TBitmap b = DecodeJpeg(data, size, &screen);
+    if (b.Width() > 1024 || b.Height() > 768) __builtin_trap();
+  } catch (const PictureError&) {
+  }
+  return 0;
+}
