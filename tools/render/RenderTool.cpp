@@ -7,6 +7,9 @@
 //       every style at progress 25, 50 and 75, labelled with its number
 //   --old OLD --new NEW --style N --speed 1..5 [--seed S] --frames DIR
 //       every frame of one transition as the screen shows it at that speed
+//   --new NEW --prepare WxH [--old PREVIOUS] [--caption TEXT --caption-position N] [--seed S] --out OUT.bmp
+//       the picture as the display prepares it for a control of that size
+// Pictures are JPEG, GIF or BMP files, loaded as the display loads them.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +20,15 @@
 #include <vector>
 
 #include "Bmp24.h"
+#include "Daskelscreen/Daskelscreen.h"
 #include "Daskelscreen/RenderFrame.h"
 #include "Daskelscreen/TransitionCatalogue.h"
 #include "graphics/Random.h"
+#include "platform/headless/FreeTypeText.h"
+#include "platform/headless/HeadlessControl.h"
+#include "platform/headless/HeadlessThreads.h"
+#include "platform/headless/LinuxFileSystem.h"
+#include "platform/headless/VirtualClock.h"
 
 namespace imagesaver::render {
 namespace {
@@ -29,7 +38,12 @@ constexpr const char* kUsage =
     "  imagesaver-render --old OLD.bmp --new NEW.bmp --style N --progress P [--step S] [--seed S] --out OUT.bmp\n"
     "  imagesaver-render --old OLD.bmp --new NEW.bmp [--step S] [--seed S] --sheet OUT.bmp\n"
     "  imagesaver-render --old OLD.bmp --new NEW.bmp --style N --speed 1..5 [--seed S] --frames DIR\n"
-    "Pictures are 24-bit BMP files of the same size. --step (percent per frame, 1..100)\n"
+    "  imagesaver-render --new NEW.jpg --prepare WxH [--old PREVIOUS.jpg] [--caption TEXT\n"
+    "                    --caption-position 0..5] [--seed S] --out OUT.bmp\n"
+    "Pictures are JPEG, GIF or BMP files (by extension); a transition needs two of the\n"
+    "same size. --prepare loads NEW (after PREVIOUS, for the covering margin) into a\n"
+    "display of that size, fitted to it, with the caption, and writes the result.\n"
+    "--step (percent per frame, 1..100)\n"
     "defaults to 4 and sets the blinds' snapping band. The sheet shows each style at\n"
     "progress 25, 50 and 75, left to right, under its number.\n";
 
@@ -44,6 +58,59 @@ std::optional<long> Number(const std::string& text) {
   const long v = std::strtol(text.c_str(), &end, 10);
   if (*end != '\0') return std::nullopt;
   return v;
+}
+
+// A display on the headless port, loading files as the saver does.
+struct Loader {
+  headless::HeadlessControl control;
+  headless::VirtualClock clock;
+  headless::HeadlessThreads threads{&clock};
+  headless::LinuxFileSystem files;
+  headless::FreeTypeTextRenderer text;
+  TDaskelscreen display{control, clock, threads};
+  Loader() {
+    display.SetAutoSize(false);
+    display.FFileSystem = &files;
+    display.FTextRenderer = &text;
+  }
+};
+
+bool LoadPicture(Loader& loader, const std::string& path, TBitmap& out, std::string& error) {
+  try {
+    TPicture picture;
+    loader.display.LoadGraphicFile(picture, path);
+    out = picture.Bitmap();
+    return true;
+  } catch (const std::exception& e) {
+    error = path + ": " + e.what();
+    return false;
+  }
+}
+
+int Prepare(std::map<std::string, std::string>& args, long seed) {
+  int w = 0, h = 0;
+  char tail = 0;
+  if (std::sscanf(args["prepare"].c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0 || w > 16384 ||
+      h > 16384)
+    return Fail("--prepare takes a size such as 1920x1080");
+  if (!args.count("new") || !args.count("out")) return Fail("--prepare needs --new and --out");
+  const auto position = Number(args.count("caption-position") ? args["caption-position"] : "0");
+  if (!position || *position < 0 || *position > 255) return Fail("--caption-position must be 0..255");
+  Loader loader;
+  TDaskelscreen& d = loader.display;
+  loader.control.SetBounds(0, 0, w, h);
+  d.FFitToScreen = true;
+  RandomSeed(static_cast<std::uint64_t>(seed));
+  if (args.count("old")) d.LoadPictureFile(args["old"]);
+  d.FCaption = args.count("caption") ? args["caption"] : "";
+  d.FCaptionPosition = static_cast<std::uint8_t>(*position);
+  d.FCaptionFont.Size = 14;
+  d.FCaptionFont.Color = RGB(255, 255, 255);
+  d.LoadPictureFile(args["new"]);
+  if (!d.Picture().HasGraphic()) return Fail(args["new"] + ": not a picture the display can load");
+  std::string error;
+  if (!WriteBmp24(args["out"], d.Picture().Bitmap(), error)) return Fail(error);
+  return 0;
 }
 
 // The sequencer's speeds: percent per frame.
@@ -154,7 +221,8 @@ int Main(int argc, char** argv) {
     if (key.rfind("--", 0) != 0 || i + 1 >= argc) { std::fputs(kUsage, stderr); return 2; }
     args[key.substr(2)] = argv[++i];
   }
-  static const char* known[] = {"old", "new", "style", "progress", "step", "seed", "out", "sheet", "frames", "speed"};
+  static const char* known[] = {"old", "new", "style", "progress", "step", "seed", "out", "sheet", "frames", "speed",
+                                "prepare", "caption", "caption-position"};
   for (const auto& [key, value] : args)
     if (std::find(std::begin(known), std::end(known), key) == std::end(known)) {
       std::fprintf(stderr, "imagesaver-render: unknown option --%s\n%s", key.c_str(), kUsage);
@@ -173,12 +241,19 @@ int Main(int argc, char** argv) {
     }
     return v;
   };
+  if (args.count("prepare")) {
+    const auto seed = integer("seed", 0, 0x7fffffffL, 1, false);
+    if (!seed) return 2;
+    return Prepare(args, *seed);
+  }
   const int modes = static_cast<int>(args.count("out") + args.count("sheet") + args.count("frames"));
   if (modes != 1 || !args.count("old") || !args.count("new")) { std::fputs(kUsage, stderr); return 2; }
 
   Job job;
   std::string error;
-  if (!ReadBmp24(args["old"], job.oldPicture, error) || !ReadBmp24(args["new"], job.newPicture, error))
+  Loader loader;
+  if (!LoadPicture(loader, args["old"], job.oldPicture, error) ||
+      !LoadPicture(loader, args["new"], job.newPicture, error))
     return Fail(error);
   if (job.oldPicture.Width() != job.newPicture.Width() || job.oldPicture.Height() != job.newPicture.Height())
     return Fail("the two pictures must have the same size");
