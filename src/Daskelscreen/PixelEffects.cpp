@@ -109,7 +109,10 @@ void Candidates(double a, double b, int n, int w, int& first, int& last) {
 // from the exact value, so a walk drifts by less than kChunk / 2 units; a
 // value that close to a half goes through the exact rounding instead.
 constexpr int kChunk = 4096;
-constexpr int kTile = 128;  // columns walked per row before moving down, to keep the source in cache
+// The frame is walked in blocks of kBand rows by kTile columns, so that
+// both the rows written and the source rows read stay in cache.
+constexpr int kTile = 128;
+constexpr int kBand = 64;
 constexpr std::int64_t kOne = std::int64_t{1} << 32;
 constexpr std::uint32_t kNearHalf = 2 * kChunk;
 
@@ -158,33 +161,35 @@ void RotateIn(TBitmap& frame, const TBitmap& incoming, int cx, int cy, double th
       row.v[static_cast<std::size_t>(k)] = Fixed(row.r.V(k * kChunk)) + kOne / 2;
     }
   }
-  for (int tile = 0; tile < w; tile += kTile) {
-    for (int y = 0; y < h; ++y) {
-      const RowPlan& row = plan[static_cast<std::size_t>(y)];
-      const int from = std::max(row.first, tile), to = std::min(row.last, tile + kTile);
-      if (from >= to) continue;
-      const int k = from / kChunk;
-      const std::int64_t offset = from - k * kChunk;
-      std::int64_t u = row.u[static_cast<std::size_t>(k)] + offset * stepU;
-      std::int64_t v = row.v[static_cast<std::size_t>(k)] + offset * stepV;
-      std::uint8_t* out = frame.Row(y);
-      const std::uint8_t* const source = incoming.Bits();
-      const std::size_t stride = static_cast<std::size_t>(incoming.Stride());
-      for (int x = from; x < to; ++x, u += stepU, v += stepV) {
-        long sx, sy;
-        if (NearHalf(u) || NearHalf(v)) {
-          sx = cx + std::lrint(row.r.U(x));
-          sy = cy + std::lrint(row.r.V(x));
-        } else {
-          sx = cx + static_cast<long>(u >> 32);
-          sy = cy + static_cast<long>(v >> 32);
+  for (int band = 0; band < h; band += kBand) {
+    for (int tile = 0; tile < w; tile += kTile) {
+      for (int y = band; y < std::min(h, band + kBand); ++y) {
+        const RowPlan& row = plan[static_cast<std::size_t>(y)];
+        const int from = std::max(row.first, tile), to = std::min(row.last, tile + kTile);
+        if (from >= to) continue;
+        const int k = from / kChunk;
+        const std::int64_t offset = from - k * kChunk;
+        std::int64_t u = row.u[static_cast<std::size_t>(k)] + offset * stepU;
+        std::int64_t v = row.v[static_cast<std::size_t>(k)] + offset * stepV;
+        std::uint8_t* out = frame.Row(y);
+        const std::uint8_t* const source = incoming.Bits();
+        const std::size_t stride = static_cast<std::size_t>(incoming.Stride());
+        for (int x = from; x < to; ++x, u += stepU, v += stepV) {
+          long sx, sy;
+          if (NearHalf(u) || NearHalf(v)) {
+            sx = cx + std::lrint(row.r.U(x));
+            sy = cy + std::lrint(row.r.V(x));
+          } else {
+            sx = cx + static_cast<long>(u >> 32);
+            sy = cy + static_cast<long>(v >> 32);
+          }
+          if (sx < 0 || sx >= w || sy < 0 || sy >= h) continue;
+          const std::uint8_t* in = source + static_cast<std::size_t>(sy) * stride + static_cast<std::size_t>(sx) * 3;
+          std::uint8_t* o = out + x * 3;
+          o[0] = in[0];
+          o[1] = in[1];
+          o[2] = in[2];
         }
-        if (sx < 0 || sx >= w || sy < 0 || sy >= h) continue;
-        const std::uint8_t* in = source + static_cast<std::size_t>(sy) * stride + static_cast<std::size_t>(sx) * 3;
-        std::uint8_t* o = out + x * 3;
-        o[0] = in[0];
-        o[1] = in[1];
-        o[2] = in[2];
       }
     }
   }
