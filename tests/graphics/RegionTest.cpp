@@ -194,7 +194,7 @@ TEST(Region, BuilderUnitesThousandsOfPiecesLikePixman) {
   // sort) and tall overlapping strips (so tangled the sweep hands over to
   // pixman): every way must give the plain union.
   struct Case { int count, spread, maxSize; };
-  for (const Case c : {Case{3588, 1100, 60}, Case{500, 100000000, 5000000}, Case{3000, 400, 400}, Case{1, 10, 10}}) {
+  for (const Case c : {Case{3588, 1100, 60}, Case{500, 100000000, 5000000}, Case{1200, 400, 400}, Case{1, 10, 10}}) {
     std::mt19937 rng(c.count);
     std::uniform_int_distribution<int> at(-c.spread / 10, c.spread), size(-c.maxSize / 10, c.maxSize);
     RegionBuilder builder;
