@@ -246,3 +246,26 @@ TEST(Region, ExtremeIntegersClipOrComeOutEmpty) {
   EXPECT_TRUE(TRegion::RoundRect(0, 0, INT_MAX, INT_MAX, 0, 0).Contains(1000, 1000));
   EXPECT_TRUE(TRegion::RoundRect(5, 5, 5, 50, 10, 10).IsEmpty());
 }
+
+TEST(CopyThroughRegion, CopiesSpansOfEveryWidthExactly) {
+  // Spans of 1 to 40 pixels cover every way a span is moved (3 to 120 bytes),
+  // several to a band, some reaching off either bitmap.
+  TBitmap src(97, 41), dst(90, 45);
+  for (int y = 0; y < src.Height(); ++y)
+    for (int x = 0; x < src.Width(); ++x) src.SetPixel(x, y, RGB(x, y, 100 + (x * 7 + y) % 100));
+  std::mt19937 rng(9);
+  std::uniform_int_distribution<int> at(-10, 100), width(1, 40), height(1, 4);
+  RegionBuilder builder;
+  for (int i = 0; i < 150; ++i) {
+    const int x = at(rng), y = at(rng) / 2;
+    builder.Add(Rect(x, y, x + width(rng), y + height(rng)));
+  }
+  const TRegion region = builder.Build();
+  dst.Fill(RGB(1, 1, 1));
+  CopyThroughRegion(dst, src, region);
+  for (int y = 0; y < dst.Height(); ++y)
+    for (int x = 0; x < dst.Width(); ++x) {
+      const bool copied = region.Contains(x, y) && x < src.Width() && y < src.Height();
+      ASSERT_EQ(dst.Pixel(x, y), copied ? src.Pixel(x, y) : RGB(1, 1, 1)) << x << "," << y;
+    }
+}
