@@ -153,6 +153,16 @@ void ReferenceStretch(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitma
     }
 }
 
+// Every byte different from its neighbours, so a pixel moved with a stray
+// byte of another shows.
+TBitmap Noisy(int w, int h) {
+  TBitmap b(w, h);
+  std::mt19937 rng(static_cast<unsigned>(w * 1000 + h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, static_cast<TColor>(rng() & 0xFFFFFF));
+  return b;
+}
+
 }  // namespace
 
 TEST(StretchCopy, MatchesThePixelByPixelDefinition) {
@@ -177,7 +187,7 @@ TEST(StretchCopy, MatchesThePixelByPixelDefinition) {
     cases.push_back({size(rng), size(rng), size(rng), size(rng), pos(rng), pos(rng), ext(rng), ext(rng),
                      pos(rng) / 3, pos(rng) / 3, ext(rng), ext(rng)});
   for (const Case& c : cases) {
-    const TBitmap src = Numbered(c.sW, c.sH);
+    const TBitmap src = Noisy(c.sW, c.sH);
     TBitmap ours(c.dW, c.dH), expected(c.dW, c.dH);
     ours.Fill(RGB(200, 201, 202));
     expected.Fill(RGB(200, 201, 202));
