@@ -1,0 +1,53 @@
+// A host window for the preview, as the system's display settings make one:
+//   preview_host.exe HANDLE_FILE SECONDS
+// makes a 200 x 150 window, writes its handle in decimal to HANDLE_FILE,
+// destroys the window after SECONDS and stays alive three seconds more, so
+// a test can tell the preview's end from the host process's end.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+bool destroyed = false;
+
+LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_TIMER && wp == 1) {
+    KillTimer(hwnd, 1);
+    DestroyWindow(hwnd);
+    return 0;
+  }
+  if (msg == WM_DESTROY) {
+    destroyed = true;
+    SetTimer(nullptr, 0, 3000, nullptr);
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = HostProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
+  wc.lpszClassName = "PreviewHost";
+  RegisterClassA(&wc);
+  RECT r{0, 0, 200, 150};
+  AdjustWindowRect(&r, WS_OVERLAPPED | WS_CAPTION, FALSE);
+  HWND host = CreateWindowA("PreviewHost", "Preview Host", WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN | WS_VISIBLE,
+                            40, 40, r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+  if (!host) return 1;
+  if (FILE* f = std::fopen(argv[1], "w")) {
+    std::fprintf(f, "%llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(host)));
+    std::fclose(f);
+  }
+  SetTimer(host, 1, static_cast<UINT>(std::atoi(argv[2]) * 1000), nullptr);
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (destroyed && msg.message == WM_TIMER && msg.hwnd == nullptr) break;
+    DispatchMessageA(&msg);
+  }
+  return 0;
+}
