@@ -4,6 +4,10 @@
 
 using namespace imagesaver;
 
+// fontconfig keeps part of the configuration it parses on first use beyond
+// any handle; that is the library's own and not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 constexpr TColor kInk = RGB(250, 240, 10), kPaper = RGB(20, 30, 40);

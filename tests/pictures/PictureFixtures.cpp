@@ -180,6 +180,12 @@ std::string EncodeGif(const GifSpec& spec) {
       EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
     }
     ColorMapObject* local = MakeMap(f.localPalette);
+    // giflib forgets the previous frame's copy of its local palette when the
+    // next frame has none.
+    if (!local && gif->Image.ColorMap) {
+      GifFreeMapObject(gif->Image.ColorMap);
+      gif->Image.ColorMap = nullptr;
+    }
     EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, local);
     std::vector<GifPixelType> line(static_cast<std::size_t>(f.width));
     auto putRow = [&](int y) {
