@@ -1,8 +1,11 @@
 // A host window for the preview, as the system's display settings make one:
 //   preview_host.exe HANDLE_FILE SECONDS
-// makes a 200 x 150 window, writes its handle in decimal to HANDLE_FILE,
-// destroys the window after SECONDS and stays alive three seconds more, so
-// a test can tell the preview's end from the host process's end.
+// makes a window with a 200 x 150 client area, writes its handle in decimal
+// to HANDLE_FILE, halfway through writes to HANDLE_FILE.children one line
+// per child window ("class|title|left,top,right,bottom|visible", the
+// child's client area in the host's client coordinates), destroys the
+// window after SECONDS and stays alive three seconds more, so a test can
+// tell the preview's end from the host process's end.
 #include <windows.h>
 
 #include <cstdio>
@@ -10,8 +13,30 @@
 
 namespace {
 bool destroyed = false;
+char reportFile[MAX_PATH + 16];
+
+BOOL CALLBACK ReportChild(HWND child, LPARAM host) {
+  char cls[64] = {}, title[64] = {};
+  GetClassNameA(child, cls, sizeof cls);
+  GetWindowTextA(child, title, sizeof title);
+  RECT r;
+  GetClientRect(child, &r);
+  MapWindowPoints(child, reinterpret_cast<HWND>(host), reinterpret_cast<POINT*>(&r), 2);
+  if (FILE* f = std::fopen(reportFile, "a")) {
+    std::fprintf(f, "%s|%s|%ld,%ld,%ld,%ld|%d\n", cls, title, r.left, r.top, r.right, r.bottom,
+                 IsWindowVisible(child) ? 1 : 0);
+    std::fclose(f);
+  }
+  return TRUE;
+}
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_TIMER && wp == 2) {
+    KillTimer(hwnd, 2);
+    if (FILE* f = std::fopen(reportFile, "w")) std::fclose(f);
+    EnumChildWindows(hwnd, ReportChild, reinterpret_cast<LPARAM>(hwnd));
+    return 0;
+  }
   if (msg == WM_TIMER && wp == 1) {
     KillTimer(hwnd, 1);
     DestroyWindow(hwnd);
@@ -43,7 +68,9 @@ int main(int argc, char** argv) {
     std::fprintf(f, "%llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(host)));
     std::fclose(f);
   }
+  std::snprintf(reportFile, sizeof reportFile, "%s.children", argv[1]);
   SetTimer(host, 1, static_cast<UINT>(std::atoi(argv[2]) * 1000), nullptr);
+  SetTimer(host, 2, static_cast<UINT>(std::atoi(argv[2]) * 500), nullptr);
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     if (destroyed && msg.message == WM_TIMER && msg.hwnd == nullptr) break;
