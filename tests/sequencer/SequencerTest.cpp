@@ -542,7 +542,9 @@ TEST_P(SlideshowBackground, BackgroundImageMode) {
   rig.WriteSettings(Settings(std::string(c.set) + "\nBack_Image_Filename=C:\\Pics\\back.bmp", kThreePictures));
   rig.Start(c.preview);
   EXPECT_EQ(rig.Display().FBackImageMode, c.expectedMode);
-  if (c.expectedMode != 0) EXPECT_EQ(rig.Display().FBackImage.Width(), 8);
+  if (c.expectedMode != 0) {
+    EXPECT_EQ(rig.Display().FBackImage.Width(), 8);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -90,7 +90,7 @@ class SlideshowRig {
     window = std::make_unique<TSlideshowWindow>(TSlideshowWindow{
         control, clock, threads, timers, fs, temp, nullptr, saver->Settings,
         saver->SettingsFile.get(),
-        [s = saver.get()](std::string& entry) { return s->ResolveMediaEntry(entry); }});
+        [s = saver.get()](std::string& entry) { return s->ResolveMediaEntry(entry); }, nullptr});
     runner = std::make_unique<TRunDaskelscreen>(*window, preview);
     runner->OnEvent = [this](const TSlideshowEvent& e) { events.push_back({clock.GetTickCount(), e}); };
     runner->FDisplay->OnProgress = [this](TCustomDaskelscreen&) { ++frames; };

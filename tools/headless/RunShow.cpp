@@ -111,13 +111,16 @@ int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err)
 
   TSlideshowWindow show{window, clock, threads, timers, fs, tempFolder, nullptr, saver.Settings,
                         saver.SettingsFile.get(),
-                        [&saver](std::string& entry) { return saver.ResolveMediaEntry(entry); }};
+                        [&saver](std::string& entry) { return saver.ResolveMediaEntry(entry); }, nullptr};
   int completed = 0;
   std::size_t nextMemoryReport = 0;
   bool snapshotFailed = false;
   {
     TRunDaskelscreen runner(show, saver.RunMode == rmPreview);
     runner.OnEvent = [&](const TSlideshowEvent& e) {
+      // A frame thread may be one step ahead when the run ends; what it
+      // does after the end is not part of the run.
+      if (static_cast<std::int32_t>(clock.GetTickCount() - options.runMs) > 0) return;
       const std::string t = "{\"t\":" + std::to_string(clock.GetTickCount());
       switch (e.kind) {
         case TSlideshowEvent::Load:
