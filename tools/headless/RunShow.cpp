@@ -13,6 +13,7 @@
 #include "QelScreensaverClass/Screensaver.h"
 #include "platform/headless/FakeRegistry.h"
 #include "platform/headless/FakeSaverSystem.h"
+#include "platform/headless/FreeTypeText.h"
 #include "platform/headless/HeadlessControl.h"
 #include "platform/headless/HeadlessThreads.h"
 #include "platform/headless/LinuxFileSystem.h"
@@ -21,6 +22,9 @@
 #include "platform/headless/VirtualClock.h"
 #include "platform/headless/VirtualTimeLoop.h"
 #include "platform/headless/VirtualTimers.h"
+
+// fontconfig keeps its configuration until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace imagesaver::tools {
 
@@ -108,8 +112,9 @@ int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err)
   headless::HeadlessControl window(0, 0, options.width, options.height);
   window.SetAligned(true);
   headless::VirtualTimeLoop loop(clock, timers, threads);
+  headless::FreeTypeTextRenderer text;
 
-  TSlideshowWindow show{window, clock, threads, timers, fs, tempFolder, nullptr, saver.Settings,
+  TSlideshowWindow show{window, clock, threads, timers, fs, tempFolder, &text, saver.Settings,
                         saver.SettingsFile.get(),
                         [&saver](std::string& entry) { return saver.ResolveMediaEntry(entry); }, nullptr};
   int completed = 0;
