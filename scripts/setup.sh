@@ -11,7 +11,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git file
   g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   nasm meson dpkg-dev
-  wine wine32 wine64 xvfb xauth x11-utils xdotool imagemagick
+  wine wine32 wine64 xvfb xauth x11-utils xdotool imagemagick xserver-xephyr
   libjpeg62-turbo-dev libgif-dev libpixman-1-dev libmpg123-dev libout123-0
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   sox lame mpg123 pulseaudio pulseaudio-utils libpulse0:i386
