@@ -1,10 +1,83 @@
 #!/usr/bin/env bash
-# Runs the sample saver. Set-up and builds included.
+# Runs the sample saver in samples/ ("Sea Views": a dozen pictures with
+# captions, a splash picture and music) full screen under Wine. On the
+# current display when there is one: it runs until you move the mouse,
+# click or press a key. Without a display it starts a virtual one, lets the
+# show run for a while and writes screenshots to out/demo/.
+# Set-up and builds included.
+#   scripts/demo.sh [SECONDS]   (how long a run without a display lasts; default 40)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+seconds=${1:-40}
+
 bash scripts/setup.sh
-cmake --preset native >/dev/null && cmake --build --preset native -j "$(nproc)" >/dev/null
-cmake --preset win32 >/dev/null && cmake --build --preset win32 -j "$(nproc)" >/dev/null
-echo "Built build/win32/ImageSaver.scr and the native tools in build/native/tools."
-echo "The saver's windows and the sample saver are not there yet."
+bits=$(scripts/wine-bits.sh)
+# This machine's kernel may not start 32-bit programs: then the 64-bit build
+# of the same sources runs under 64-bit Wine.
+if [ "$bits" = 32 ]; then
+  preset=win32 build=build/win32 WINE=/usr/lib/wine/wine WINESERVER=/usr/lib/wine/wineserver32
+else
+  preset=win64 build=build/win64 WINE=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver64
+fi
+export WINE WINESERVER
+cmake --preset "$preset" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target ImageSaver mpegdll >/dev/null
+
+demo=$root/out/demo
+saver=$demo/saver
+rm -rf "$saver"
+mkdir -p "$saver"
+cp "$build/ImageSaver.scr" "$saver/Sea Views.scr"
+cp "$build/mpegdll.dll" "$saver/"
+cp "samples/Sea Views.002" samples/pictures/* "$saver/"
+cp samples/music/*.mp3 "$saver/" 2>/dev/null || true
+
+export WINEPREFIX=${WINEPREFIX:-$demo/prefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -d "$WINEPREFIX" ]; then
+  template=${IMAGESAVER_CACHE:-$HOME/.cache/imagesaver}/wineprefix-$bits-$(dpkg-query -W -f='${Version}' wine 2>/dev/null)
+  if [ -f "$template/.complete" ]; then
+    cp -a "$template/prefix" "$WINEPREFIX"
+  else
+    echo "Making a Wine prefix in $WINEPREFIX (a minute or two)..."
+    "$WINE" wineboot -i >/dev/null 2>&1
+    "$WINESERVER" -w
+  fi
+fi
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  echo "Running the sample saver on $DISPLAY: move the mouse, click or press a key to end it."
+  cd "$saver"
+  "$WINE" "Sea Views.scr" /s
+  exit 0
+fi
+
+display=$(( (RANDOM % 400) + 100 ))
+while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$demo/xvfb.log" 2>&1 &
+xvfb=$!
+cleanup() {
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display}" ] && break; sleep 0.1; done
+export DISPLAY=":$display"
+"$WINESERVER" -k >/dev/null 2>&1 || true
+
+rm -f "$demo"/shot-*.png
+(cd "$saver" && exec "$WINE" "Sea Views.scr" /s) &
+pid=$!
+for _ in $(seq 150); do
+  xdotool search --onlyvisible --name '^Screen Show$' >/dev/null 2>&1 && break
+  sleep 0.2
+done
+echo "The sample saver runs on a virtual display for $seconds seconds; a screenshot every 2 seconds..."
+for i in $(seq -w 1 $((seconds / 2))); do
+  sleep 2
+  import -window root "$demo/shot-$i.png"
+done
+xdotool key Escape
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+kill "$pid" 2>/dev/null || true
+echo "Screenshots of the show are in $demo/ (shot-*.png)."
