@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -123,7 +124,7 @@ bool SweepUnion(const std::vector<pixman_box32_t>& input, std::vector<pixman_box
     if (ys.empty() || ys.back() != y) ys.push_back(y);
   }
 
-  const std::size_t budget = 64 * n + 4096;
+  const std::size_t budget = 64 * n + (std::size_t{1} << 20);
   std::size_t work = 0, nextTop = 0, bandStart = 0;
   auto &active = scratch.active, &merged = scratch.merged;
   active.clear();
@@ -173,6 +174,38 @@ bool SweepUnion(const std::vector<pixman_box32_t>& input, std::vector<pixman_box
   return true;
 }
 
+// Makes region (initialised, empty) hold boxes that already are in pixman's
+// own form: bands top to bottom, boxes of a band left to right, apart, and no
+// band repeating the one just above it. Validating them again would only
+// reproduce them, at the cost of several passes over tens of thousands of
+// boxes, so they are handed over as they are: pixman copies them from a
+// borrowed block, which is never given to pixman to free, into storage of its
+// own allocation.
+void AdoptBanded(pixman_region32_t& region, const std::vector<pixman_box32_t>& boxes) {
+  if (boxes.empty()) return;
+  if (boxes.size() == 1) {
+    const pixman_box32_t& b = boxes[0];
+    pixman_region32_reset(&region, const_cast<pixman_box32_t*>(&b));
+    return;
+  }
+  thread_local std::vector<std::max_align_t> block;
+  const std::size_t bytes = sizeof(pixman_region32_data_t) + boxes.size() * sizeof(pixman_box32_t);
+  block.resize((bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+  auto* data = reinterpret_cast<pixman_region32_data_t*>(block.data());
+  data->size = static_cast<long>(boxes.size());
+  data->numRects = static_cast<long>(boxes.size());
+  std::memcpy(reinterpret_cast<unsigned char*>(block.data()) + sizeof(pixman_region32_data_t), boxes.data(),
+              boxes.size() * sizeof(pixman_box32_t));
+  pixman_region32_t borrowed;
+  borrowed.extents = pixman_box32_t{boxes.front().x1, boxes.front().y1, boxes.front().x2, boxes.back().y2};
+  for (const pixman_box32_t& b : boxes) {
+    borrowed.extents.x1 = std::min(borrowed.extents.x1, b.x1);
+    borrowed.extents.x2 = std::max(borrowed.extents.x2, b.x2);
+  }
+  borrowed.data = data;
+  pixman_region32_copy(&region, &borrowed);
+}
+
 }  // namespace
 
 TRegion TRegion::FromRects(const std::vector<Rect>& rects) {
@@ -186,10 +219,13 @@ TRegion TRegion::FromRects(const std::vector<Rect>& rects) {
   TRegion out;
   if (boxes.empty()) return out;
   thread_local std::vector<pixman_box32_t> banded;
-  std::vector<pixman_box32_t>& use = SweepUnion(boxes, banded) ? banded : boxes;
+  if (SweepUnion(boxes, banded)) {
+    AdoptBanded(out.r_, banded);
+    return out;
+  }
   pixman_region32_fini(&out.r_);
   // init_rects validates the boxes: overlapping input becomes their union.
-  if (!pixman_region32_init_rects(&out.r_, use.data(), static_cast<int>(use.size())))
+  if (!pixman_region32_init_rects(&out.r_, boxes.data(), static_cast<int>(boxes.size())))
     pixman_region32_init(&out.r_);
   return out;
 }

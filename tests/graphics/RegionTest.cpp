@@ -214,6 +214,9 @@ TEST(Region, BuilderUnitesThousandsOfPiecesLikePixman) {
     const TRegion built = builder.Build();
     EXPECT_TRUE(built == wanted) << c.count << " pieces over " << c.spread;
     EXPECT_EQ(built.RectCount(), wanted.RectCount());
+    // The swept bands are handed to pixman without its validation: they must
+    // pass its own consistency check.
+    EXPECT_TRUE(pixman_region32_selfcheck(const_cast<pixman_region32_t*>(built.Raw())));
   }
 }
 
