@@ -40,6 +40,34 @@ struct SpanRows {
 
 }  // namespace
 
+namespace {
+
+// The storage of the last large region that went away, kept for the next
+// one: a transition builds and drops regions of tens of thousands of boxes
+// every frame, and fresh storage that size costs more in page faults than
+// filling it. Only pixman allocates and frees the storage.
+constexpr long kKeptBoxes = 1024;
+thread_local bool spareGone = false;  // the spare of an ending thread is gone
+struct SpareStorage {
+  pixman_region32_t r;
+  SpareStorage() { pixman_region32_init(&r); }
+  ~SpareStorage() {
+    pixman_region32_fini(&r);
+    spareGone = true;
+  }
+  SpareStorage(const SpareStorage&) = delete;
+  SpareStorage& operator=(const SpareStorage&) = delete;
+};
+SpareStorage* Spare() {
+  if (spareGone) return nullptr;
+  thread_local SpareStorage spare;
+  return &spare;
+}
+// How many boxes a region's storage holds (0 for pixman's shared empty data).
+long Capacity(const pixman_region32_t& r) { return r.data ? r.data->size : 0; }
+
+}  // namespace
+
 TRegion::TRegion() { pixman_region32_init(&r_); }
 TRegion::TRegion(const Rect& r) {
   const pixman_box32_t b = Box(r);
@@ -49,7 +77,11 @@ TRegion::TRegion(const Rect& r) {
   else
     pixman_region32_init(&r_);
 }
-TRegion::~TRegion() { pixman_region32_fini(&r_); }
+TRegion::~TRegion() {
+  if (Capacity(r_) >= kKeptBoxes)
+    if (SpareStorage* spare = Spare(); spare && Capacity(r_) > Capacity(spare->r)) std::swap(r_, spare->r);
+  pixman_region32_fini(&r_);
+}
 TRegion::TRegion(const TRegion& o) {
   pixman_region32_init(&r_);
   pixman_region32_copy(&r_, const_cast<pixman_region32_t*>(&o.r_));
@@ -188,6 +220,22 @@ void AdoptBanded(pixman_region32_t& region, const std::vector<pixman_box32_t>& b
     pixman_region32_reset(&region, const_cast<pixman_box32_t*>(&b));
     return;
   }
+  const long n = static_cast<long>(boxes.size());
+  pixman_box32_t extents{boxes.front().x1, boxes.front().y1, boxes.front().x2, boxes.back().y2};
+  for (const pixman_box32_t& b : boxes) {
+    extents.x1 = std::min(extents.x1, b.x1);
+    extents.x2 = std::max(extents.x2, b.x2);
+  }
+  if (Capacity(region) < n)
+    if (SpareStorage* spare = Spare(); spare && Capacity(spare->r) >= n) std::swap(region, spare->r);
+  if (Capacity(region) >= n) {
+    // Storage of pixman's own allocation, large enough: fill it in place.
+    region.extents = extents;
+    region.data->numRects = n;
+    std::memcpy(reinterpret_cast<unsigned char*>(region.data) + sizeof(pixman_region32_data_t), boxes.data(),
+                boxes.size() * sizeof(pixman_box32_t));
+    return;
+  }
   thread_local std::vector<std::max_align_t> block;
   const std::size_t bytes = sizeof(pixman_region32_data_t) + boxes.size() * sizeof(pixman_box32_t);
   block.resize((bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
@@ -197,11 +245,7 @@ void AdoptBanded(pixman_region32_t& region, const std::vector<pixman_box32_t>& b
   std::memcpy(reinterpret_cast<unsigned char*>(block.data()) + sizeof(pixman_region32_data_t), boxes.data(),
               boxes.size() * sizeof(pixman_box32_t));
   pixman_region32_t borrowed;
-  borrowed.extents = pixman_box32_t{boxes.front().x1, boxes.front().y1, boxes.front().x2, boxes.back().y2};
-  for (const pixman_box32_t& b : boxes) {
-    borrowed.extents.x1 = std::min(borrowed.extents.x1, b.x1);
-    borrowed.extents.x2 = std::max(borrowed.extents.x2, b.x2);
-  }
+  borrowed.extents = extents;
   borrowed.data = data;
   pixman_region32_copy(&region, &borrowed);
 }
