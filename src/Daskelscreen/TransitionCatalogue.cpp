@@ -83,7 +83,9 @@ TRegion WholeMinus(int W, int H, const TRegion& shape) {
 }
 
 TRegion Both(TRegion a, const TRegion& b) {
-  a.Intersect(b);
+  // Halfway through, the crossed blinds' two grids are the same tens of
+  // thousands of boxes; comparing them is far cheaper than intersecting them.
+  if (!(a == b)) a.Intersect(b);
   return a;
 }
 
