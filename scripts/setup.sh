@@ -14,7 +14,7 @@ packages=(
   wine wine32 wine64 xvfb xauth x11-utils xdotool imagemagick xserver-xephyr
   libjpeg62-turbo-dev libgif-dev libpixman-1-dev libmpg123-dev libout123-0
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  sox lame mpg123 pulseaudio pulseaudio-utils libpulse0:i386
+  sox lame mpg123 pulseaudio pulseaudio-utils libpulse0 libpulse0:i386 python3
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
 )
