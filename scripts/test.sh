@@ -21,8 +21,10 @@ ctest --test-dir build/native --output-on-failure -j "$jobs"
 step "AddressSanitizer and UndefinedBehaviorSanitizer build and unit tests"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
+# The soak runs here for leaks only, with fewer transitions (the sanitized
+# build is more than ten times slower); the full soak ran in the native build.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+  IMAGESAVER_SOAK_TRANSITIONS=300 ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
 step "ThreadSanitizer build and threaded tests"
 cmake --preset tsan >/dev/null
