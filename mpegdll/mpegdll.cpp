@@ -66,9 +66,11 @@ struct Player {
   bool threadEnded = false;
 };
 
+// Never destroyed: at process exit a playback thread may still be there, and
+// a joinable thread must not be destroyed.
 Player& The() {
-  static Player player;
-  return player;
+  static Player* player = new Player;
+  return *player;
 }
 
 mpg123_ssize_t ReadSource(void* handle, void* buffer, size_t count) {
