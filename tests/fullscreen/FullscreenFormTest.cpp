@@ -278,8 +278,8 @@ TEST(FullscreenMusic, ShowingStartsThePlaylistAndClosingEndsIt) {
   rig.Send(K::LButtonDown);
   ASSERT_TRUE(rig.Closed());
   EXPECT_FALSE(rig.players.Playing());
-  // The stop's own notification arrives after the list was cleared, so no
-  // next track starts behind the closed window.
+  // Whatever the stopped play still reports, no next track starts behind
+  // the closed window.
   rig.players.DeliverNotifications();
   EXPECT_FALSE(rig.players.Playing());
   EXPECT_EQ(rig.players.started.size(), 1u);
