@@ -113,6 +113,7 @@ constexpr int kChunk = 4096;
 // both the rows written and the source rows read stay in cache.
 constexpr int kTile = 128;
 constexpr int kBand = 64;
+constexpr std::int64_t kAhead = 8;
 constexpr std::int64_t kOne = std::int64_t{1} << 32;
 constexpr std::uint32_t kNearHalf = 2 * kChunk;
 
@@ -138,6 +139,9 @@ void RotateIn(TBitmap& frame, const TBitmap& incoming, int cx, int cy, double th
   const long double cosT = std::cos(t), sinT = std::sin(t);
   const std::int64_t stepU = Fixed(cosT), stepV = Fixed(sinT);
   const bool monotonic = cosT >= 0 && sinT >= 0;
+  // kAhead rows further down, dy grows by kAhead: u falls by kAhead sin and
+  // v grows by kAhead cos.
+  [[maybe_unused]] const std::int64_t aheadU = -kAhead * stepV, aheadV = kAhead * stepU;
   const int anchors = (w + kChunk - 1) / kChunk;
   std::vector<RowPlan> plan(static_cast<std::size_t>(h));
   for (int y = 0; y < h; ++y) {
@@ -175,6 +179,16 @@ void RotateIn(TBitmap& frame, const TBitmap& incoming, int cx, int cy, double th
         const std::uint8_t* const source = incoming.Bits();
         const std::size_t stride = static_cast<std::size_t>(incoming.Stride());
         for (int x = from; x < to; ++x, u += stepU, v += stepV) {
+#if defined(__GNUC__)
+          // Consecutive frame rows walk the source rows down a diagonal that
+          // no hardware prefetcher follows: ask for what the row kAhead
+          // below will read at this column (where it lies on the picture).
+          if ((x & 3) == 0) {
+            const long ax = cx + static_cast<long>((u + aheadU) >> 32), ay = cy + static_cast<long>((v + aheadV) >> 32);
+            if (ax >= 0 && ax < w && ay >= 0 && ay < h)
+              __builtin_prefetch(source + static_cast<std::size_t>(ay) * stride + static_cast<std::size_t>(ax) * 3);
+          }
+#endif
           long sx, sy;
           if (NearHalf(u) || NearHalf(v)) {
             sx = cx + std::lrint(row.r.U(x));
