@@ -96,6 +96,32 @@ void DrawTransparent(TBitmap& dst, int x, int y, const TBitmap& src, TColor tran
 
 namespace {
 
+// Copies n bytes between different bitmaps; the short moves of a stretch's
+// runs go as two overlapping fixed-size moves instead of a call.
+inline void CopyBytes(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
+  if (n >= 16 && n <= 32) {
+    std::uint64_t a[4];
+    std::memcpy(&a[0], s, 16);
+    std::memcpy(&a[2], s + n - 16, 16);
+    std::memcpy(d, &a[0], 16);
+    std::memcpy(d + n - 16, &a[2], 16);
+  } else if (n >= 8 && n < 16) {
+    std::uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(d, &a, 8);
+    std::memcpy(d + n - 8, &b, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(d, &a, 4);
+    std::memcpy(d + n - 4, &b, 4);
+  } else {
+    std::memcpy(d, s, n);
+  }
+}
+
 // One axis of a stretch: which destination pixels are covered and which
 // source pixel each one takes. A negative extent covers the pixels just
 // before its origin and runs backwards: (origin + extent, origin].
@@ -157,6 +183,20 @@ void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
     for (int i = 2; i < n && evenStep; ++i)
       if (xmap[i] - xmap[i - 1] != evenStep) evenStep = 0;
   }
+  // Ratios near 1 take most source pixels in runs of neighbours: when the
+  // runs are long enough, each goes as one move instead of pixel by pixel.
+  struct Run { int d, s, bytes; };
+  thread_local std::vector<Run> runs;
+  runs.clear();
+  if (!plainRows && evenStep == 0 && &dst != &src) {
+    for (int i = 0; i < n && runs.size() * 4 <= static_cast<std::size_t>(n);) {
+      int j = i + 1;
+      while (j < n && xmap[j] == xmap[j - 1] + 3) ++j;
+      runs.push_back(Run{i * 3, xmap[i], (j - i) * 3});
+      i = j;
+    }
+    if (runs.size() * 4 > static_cast<std::size_t>(n)) runs.clear();
+  }
   std::int64_t previousSource = -1;
   std::uint8_t* previousRow = nullptr;
   const std::uint8_t* const srcEnd = src.Bits() + src.ByteSize();
@@ -177,6 +217,12 @@ void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
       // last row of an unpadded bitmap cannot allow.
       const bool wideLoads = static_cast<std::size_t>(srcEnd - s) >= static_cast<std::size_t>(src.Width()) * 3 + 1;
       int i = 0;
+      if (!runs.empty()) {
+        for (const Run& r : runs) CopyBytes(d + r.d, s + r.s, static_cast<std::size_t>(r.bytes));
+        previousSource = sy0;
+        previousRow = d;
+        continue;
+      }
       if (wideLoads && evenStep > 0) {
         // Two pixels per eight-byte store while it stays inside the span.
         const std::uint8_t* p = s + xmap[0];

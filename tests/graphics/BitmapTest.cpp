@@ -180,6 +180,9 @@ TEST(StretchCopy, MatchesThePixelByPixelDefinition) {
       {16, 8, 8, 4, 3, 2, 10, 5, 4, 2, 8, 4},           // source reaching past its bitmap
       {12, 12, 12, 12, 11, 11, -1, -1, 11, 11, 1, 1},   // one pixel, the source's last
       {12, 12, 4, 4, 0, 0, 12, 12, 0, 0, 4, 4},         // unpadded 4-wide source
+      {36, 4, 40, 4, 0, 0, 36, 4, 0, 0, 40, 4},         // shrink 10:9, runs of neighbours
+      {40, 4, 36, 4, 0, 0, 40, 4, 0, 0, 36, 4},         // enlarge 9:10, runs and repeats
+      {200, 3, 223, 3, -7, 0, 215, 3, 5, 0, 218, 3},    // long runs, clipped at both ends
   };
   std::mt19937 rng(3);
   std::uniform_int_distribution<int> size(1, 40), pos(-20, 60), ext(-70, 70);
