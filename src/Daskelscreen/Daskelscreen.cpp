@@ -8,14 +8,6 @@ namespace imagesaver {
 
 namespace {
 
-// Bounding box of two rectangles; an empty one adds nothing.
-Rect Union(const Rect& a, const Rect& b) {
-  if (a.IsEmpty()) return b.IsEmpty() ? Rect() : b;
-  if (b.IsEmpty()) return a;
-  return Rect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom));
-}
-
 // The parts of area outside hole: at most four bands.
 std::vector<Rect> Subtract(const Rect& area, const Rect& hole) {
   const Rect h = hole.Intersect(area);
@@ -312,7 +304,7 @@ void TCustomDaskelscreen::PrepareTransition() {
   FFrameBitmap.SetSize(w, h);
   UpdatePictureRect();
   const Rect nextAt = FrameDestination().Intersect(ClientRect());
-  if (previousAt.Intersect(nextAt) != previousAt) FStaleRect = Union(FStaleRect, previousAt);
+  if (previousAt.Intersect(nextAt) != previousAt) FStaleRect = BoundingRect(FStaleRect, previousAt);
 
   auto outgoing = std::make_unique<TBitmap>(w, h);
   outgoing->Fill(FColor);
@@ -333,7 +325,7 @@ void TCustomDaskelscreen::PrepareTransition() {
   // Stretched, the outgoing picture went through a scaling both ways and no
   // longer matches the composition pixel for pixel: recompose it at the next
   // paint, so the composition stays what a full one would hold.
-  if (FStretch) FStaleRect = Union(FStaleRect, nextAt);
+  if (FStretch) FStaleRect = BoundingRect(FStaleRect, nextAt);
   SetProgress(FReverse ? 100 : 0);
 }
 
@@ -556,7 +548,7 @@ void TCustomDaskelscreen::Paint(const Rect& area) {
   // stop one pixel short of the pixels the stretch changed.
   if (FStretch && !dirty.IsEmpty())
     dirty = Rect(dirty.left - 1, dirty.top - 1, dirty.right + 1, dirty.bottom + 1).Intersect(client);
-  const Rect compose = Union(dirty, FStaleRect.Intersect(client));
+  const Rect compose = BoundingRect(dirty, FStaleRect.Intersect(client));
   FStaleRect = Rect();
   {
     CanvasLock lock(FScreenBitmap);

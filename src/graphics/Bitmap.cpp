@@ -1,4 +1,5 @@
 #include "graphics/Bitmap.h"
+#include "graphics/SpanCopy.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -96,31 +97,6 @@ void DrawTransparent(TBitmap& dst, int x, int y, const TBitmap& src, TColor tran
 
 namespace {
 
-// Copies n bytes between different bitmaps; the short moves of a stretch's
-// runs go as two overlapping fixed-size moves instead of a call.
-inline void CopyBytes(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
-  if (n >= 16 && n <= 32) {
-    std::uint64_t a[4];
-    std::memcpy(&a[0], s, 16);
-    std::memcpy(&a[2], s + n - 16, 16);
-    std::memcpy(d, &a[0], 16);
-    std::memcpy(d + n - 16, &a[2], 16);
-  } else if (n >= 8 && n < 16) {
-    std::uint64_t a, b;
-    std::memcpy(&a, s, 8);
-    std::memcpy(&b, s + n - 8, 8);
-    std::memcpy(d, &a, 8);
-    std::memcpy(d + n - 8, &b, 8);
-  } else if (n >= 4 && n < 8) {
-    std::uint32_t a, b;
-    std::memcpy(&a, s, 4);
-    std::memcpy(&b, s + n - 4, 4);
-    std::memcpy(d, &a, 4);
-    std::memcpy(d + n - 4, &b, 4);
-  } else {
-    std::memcpy(d, s, n);
-  }
-}
 
 // One axis of a stretch: which destination pixels are covered and which
 // source pixel each one takes. A negative extent covers the pixels just
@@ -218,7 +194,7 @@ void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
       const bool wideLoads = static_cast<std::size_t>(srcEnd - s) >= static_cast<std::size_t>(src.Width()) * 3 + 1;
       int i = 0;
       if (!runs.empty()) {
-        for (const Run& r : runs) CopyBytes(d + r.d, s + r.s, static_cast<std::size_t>(r.bytes));
+        for (const Run& r : runs) CopySpan(d + r.d, s + r.s, static_cast<std::size_t>(r.bytes));
         previousSource = sy0;
         previousRow = d;
         continue;

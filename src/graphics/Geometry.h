@@ -68,6 +68,14 @@ struct Rect {
   friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
 
+// The smallest rectangle holding both; an empty one adds nothing.
+constexpr Rect BoundingRect(const Rect& a, const Rect& b) {
+  if (a.IsEmpty()) return b.IsEmpty() ? Rect() : b;
+  if (b.IsEmpty()) return a;
+  return Rect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom));
+}
+
 // Coordinates far beyond any bitmap are pulled in to +-2^29, so that widths,
 // heights and offsets of any rectangle stay inside 32 bits.
 constexpr int CoordLimit = 1 << 29;

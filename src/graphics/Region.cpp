@@ -1,4 +1,5 @@
 #include "graphics/Region.h"
+#include "graphics/SpanCopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -511,37 +512,6 @@ void RegionBuilder::Add(const Rect& r) {
 }
 void RegionBuilder::Add(const TRegion& r) { r.ForEachRect([&](const Rect& x) { rects_.push_back(x); }); }
 TRegion RegionBuilder::Build() const { return TRegion::FromRects(rects_); }
-
-namespace {
-
-// Copies a span of bytes between two different bitmaps. Narrow spans (a
-// strip five pixels wide is fifteen bytes) are the common case of striped
-// regions, so they go as two overlapping fixed-size moves instead of a call.
-inline void CopySpan(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
-  if (n >= 16 && n <= 32) {
-    std::uint64_t a[4];
-    std::memcpy(&a[0], s, 16);
-    std::memcpy(&a[2], s + n - 16, 16);
-    std::memcpy(d, &a[0], 16);
-    std::memcpy(d + n - 16, &a[2], 16);
-  } else if (n >= 8 && n < 16) {
-    std::uint64_t a, b;
-    std::memcpy(&a, s, 8);
-    std::memcpy(&b, s + n - 8, 8);
-    std::memcpy(d, &a, 8);
-    std::memcpy(d + n - 8, &b, 8);
-  } else if (n >= 4 && n < 8) {
-    std::uint32_t a, b;
-    std::memcpy(&a, s, 4);
-    std::memcpy(&b, s + n - 4, 4);
-    std::memcpy(d, &a, 4);
-    std::memcpy(d + n - 4, &b, 4);
-  } else {
-    std::memcpy(d, s, n);
-  }
-}
-
-}  // namespace
 
 void CopyThroughRegion(TBitmap& dst, const TBitmap& src, const TRegion& region) {
   const Rect limit = dst.Bounds().Intersect(src.Bounds());

@@ -4,17 +4,6 @@
 
 namespace imagesaver::headless {
 
-namespace {
-
-Rect Union(const Rect& a, const Rect& b) {
-  if (a.IsEmpty()) return b.IsEmpty() ? Rect() : b;
-  if (b.IsEmpty()) return a;
-  return Rect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom));
-}
-
-}  // namespace
-
 HeadlessControl::HeadlessControl(int left, int top, int width, int height)
     : left_(left), top_(top), width_(std::max(width, 0)), height_(std::max(height, 0)),
       main_(std::this_thread::get_id()) {
@@ -47,7 +36,7 @@ void HeadlessControl::SetBounds(int left, int top, int width, int height) {
 
 void HeadlessControl::InvalidateParentRect(const Rect& r) {
   invalidations.push_back(r);
-  pending_ = Union(pending_, r);
+  pending_ = BoundingRect(pending_, r);
 }
 
 void HeadlessControl::Invalidate() {
