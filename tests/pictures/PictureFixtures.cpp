@@ -166,15 +166,15 @@ ColorMapObject* MakeMap(const std::vector<TColor>& colours) {
 
 }  // namespace
 
-std::string EncodeGif(const GifSpec& spec) {
+std::string EncodeGif(const GifSpec& layout) {
   std::string out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, WriteToString, &error);
   if (!gif) throw std::runtime_error("EGifOpen failed");
   EGifSetGifVersion(gif, true);
-  ColorMapObject* global = MakeMap(spec.palette);
-  EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, 8, 0, global);
-  for (const GifFrame& f : spec.frames) {
+  ColorMapObject* global = MakeMap(layout.palette);
+  EGifPutScreenDesc(gif, layout.screenWidth, layout.screenHeight, 8, 0, global);
+  for (const GifFrame& f : layout.frames) {
     if (f.transparent >= 0) {
       const GifByteType gce[4] = {1, 0, 0, static_cast<GifByteType>(f.transparent)};
       EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);

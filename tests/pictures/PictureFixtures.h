@@ -41,7 +41,7 @@ struct GifSpec {
   std::vector<TColor> palette;        // power-of-two length, or empty for none
   std::vector<GifFrame> frames;
 };
-std::string EncodeGif(const GifSpec& spec);
+std::string EncodeGif(const GifSpec& layout);
 
 struct BmpSpec {
   int headerSize = 40;                // 12, 40, 52, 56, 108, 124
@@ -54,7 +54,7 @@ struct BmpSpec {
   std::string pixels;                 // the pixel data as stored
   std::int64_t offset = -1;           // -1: just after the table
 };
-std::string BuildBmp(const BmpSpec& spec);
+std::string BuildBmp(const BmpSpec& layout);
 
 // Rows of packed samples (1, 4, 8, 16, 24 or 32 bits each), padded to 4
 // bytes, in the order given.
