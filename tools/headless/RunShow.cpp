@@ -23,8 +23,10 @@
 #include "platform/headless/VirtualTimeLoop.h"
 #include "platform/headless/VirtualTimers.h"
 
-// fontconfig keeps its configuration until the process ends.
+// fontconfig keeps its configuration until the process ends. The summary of
+// that suppression would land between the trace's lines, so it is not printed.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 namespace imagesaver::tools {
 
