@@ -111,13 +111,23 @@ void Candidates(double a, double b, int n, int w, int& first, int& last) {
 constexpr int kChunk = 4096;
 // The frame is walked in blocks of kBand rows by kTile columns, so that
 // both the rows written and the source rows read stay in cache.
-constexpr int kTile = 128;
-constexpr int kBand = 64;
-constexpr std::int64_t kAhead = 8;
+constexpr int kTile = 256;
+constexpr int kBand = 32;
 constexpr std::int64_t kOne = std::int64_t{1} << 32;
 constexpr std::uint32_t kNearHalf = 2 * kChunk;
 
 std::int64_t Fixed(long double v) { return std::llrint(v * static_cast<long double>(kOne)); }
+
+// The first x in [from, to) where the monotone test holds, else to.
+template <class Test>
+int FirstOf(int from, int to, const Test& holds) {
+  while (from < to) {
+    const int mid = from + (to - from) / 2;
+    if (holds(mid)) to = mid;
+    else from = mid + 1;
+  }
+  return from;
+}
 
 bool NearHalf(std::int64_t biased) {
   return static_cast<std::uint32_t>(static_cast<std::uint32_t>(biased) + kNearHalf) < 2 * kNearHalf;
@@ -129,6 +139,71 @@ struct RowPlan {
   std::vector<std::int64_t> u, v;  // biased by a half at each anchor column
 };
 
+// Copies n pixels of one row run whose every source pixel lies at least one
+// pixel inside the picture, so each can be read and written as four bytes
+// (the fourth lands on the next pixel, which is written next) except the
+// last. u and v are the walk's values at the run's first pixel, relative to
+// the pivot, which lies pivot bytes into source. exact(k) gives the offset of
+// pixel k's source from the pivot by the plain formula, for values near a
+// half.
+template <class Exact>
+void CopyInteriorRun(std::uint8_t* o, int n, std::int64_t u, std::int64_t v, std::int64_t stepU, std::int64_t stepV,
+                     const std::uint8_t* source, std::ptrdiff_t pivot, std::ptrdiff_t stride, bool offsetsFit32,
+                     const Exact& exact) {
+  int k = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time. Each lane keeps the low 32 bits of its u and v
+  // (with the sign bit flipped, so a signed compare sees an unsigned wrap)
+  // and its source offset; a wrap of the low bits carries one column or one
+  // row into the offset.
+  if (offsetsFit32 && n > 4) {
+    alignas(16) std::int32_t lanes[3][4];
+    for (int j = 0; j < 4; ++j) {
+      const std::int64_t uj = u + j * stepU, vj = v + j * stepV;
+      lanes[0][j] = static_cast<std::int32_t>(static_cast<std::uint32_t>(uj) ^ 0x80000000u);
+      lanes[1][j] = static_cast<std::int32_t>(static_cast<std::uint32_t>(vj) ^ 0x80000000u);
+      lanes[2][j] = static_cast<std::int32_t>(pivot + (vj >> 32) * stride + (uj >> 32) * 3);
+    }
+    __m128i lowU = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[0]));
+    __m128i lowV = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[1]));
+    __m128i offset = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[2]));
+    const std::int64_t fourU = 4 * stepU, fourV = 4 * stepV;
+    const __m128i stepLowU = _mm_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(fourU)));
+    const __m128i stepLowV = _mm_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(fourV)));
+    const __m128i stepOffset = _mm_set1_epi32(static_cast<std::int32_t>((fourV >> 32) * stride + (fourU >> 32) * 3));
+    const __m128i column = _mm_set1_epi32(3), row = _mm_set1_epi32(static_cast<std::int32_t>(stride));
+    const __m128i nearBias = _mm_set1_epi32(static_cast<std::int32_t>(kNearHalf));
+    const __m128i nearLimit = _mm_set1_epi32(static_cast<std::int32_t>(0x80000000u + 2 * kNearHalf));
+    for (; k + 4 < n; k += 4) {
+      const __m128i near = _mm_or_si128(_mm_cmpgt_epi32(nearLimit, _mm_add_epi32(lowU, nearBias)),
+                                        _mm_cmpgt_epi32(nearLimit, _mm_add_epi32(lowV, nearBias)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes[2]), offset);
+      if (const int mask = _mm_movemask_epi8(near)) [[unlikely]] {
+        for (int j = 0; j < 4; ++j)
+          if (mask & (1 << (4 * j))) lanes[2][j] = static_cast<std::int32_t>(pivot + exact(k + j));
+      }
+      for (int j = 0; j < 4; ++j) std::memcpy(o + 3 * (k + j), source + lanes[2][j], 4);
+      const __m128i nextU = _mm_add_epi32(lowU, stepLowU), nextV = _mm_add_epi32(lowV, stepLowV);
+      offset = _mm_add_epi32(offset, stepOffset);
+      offset = _mm_add_epi32(offset, _mm_and_si128(_mm_cmpgt_epi32(lowU, nextU), column));
+      offset = _mm_add_epi32(offset, _mm_and_si128(_mm_cmpgt_epi32(lowV, nextV), row));
+      lowU = nextU;
+      lowV = nextV;
+    }
+    u += k * stepU;
+    v += k * stepV;
+  }
+#endif
+  for (; k < n; ++k, u += stepU, v += stepV) {
+    const std::ptrdiff_t at = NearHalf(u) || NearHalf(v)
+                                  ? exact(k)
+                                  : static_cast<std::ptrdiff_t>(v >> 32) * stride + static_cast<std::ptrdiff_t>(u >> 32) * 3;
+    const std::uint8_t* in = source + (pivot + at);
+    if (k + 1 < n) std::memcpy(o + 3 * k, in, 4);
+    else { o[3 * k] = in[0]; o[3 * k + 1] = in[1]; o[3 * k + 2] = in[2]; }
+  }
+}
+
 }  // namespace
 
 void RotateIn(TBitmap& frame, const TBitmap& incoming, int cx, int cy, double theta) {
@@ -139,9 +214,11 @@ void RotateIn(TBitmap& frame, const TBitmap& incoming, int cx, int cy, double th
   const long double cosT = std::cos(t), sinT = std::sin(t);
   const std::int64_t stepU = Fixed(cosT), stepV = Fixed(sinT);
   const bool monotonic = cosT >= 0 && sinT >= 0;
-  // kAhead rows further down, dy grows by kAhead: u falls by kAhead sin and
-  // v grows by kAhead cos.
-  [[maybe_unused]] const std::int64_t aheadU = -kAhead * stepV, aheadV = kAhead * stepU;
+  const std::uint8_t* const source = incoming.Bits();
+  const std::ptrdiff_t stride = incoming.Stride();
+  const std::ptrdiff_t pivot = static_cast<std::ptrdiff_t>(cy) * stride + static_cast<std::ptrdiff_t>(cx) * 3;
+  // Offsets into the picture fit 32 bits for any picture under 2 GB.
+  const bool offsetsFit32 = static_cast<std::int64_t>(stride) * (h + 2) < (std::int64_t{1} << 31);
   const int anchors = (w + kChunk - 1) / kChunk;
   std::vector<RowPlan> plan(static_cast<std::size_t>(h));
   for (int y = 0; y < h; ++y) {
@@ -173,37 +250,46 @@ void RotateIn(TBitmap& frame, const TBitmap& incoming, int cx, int cy, double th
         if (from >= to) continue;
         const int k = from / kChunk;
         const std::int64_t offset = from - k * kChunk;
-        std::int64_t u = row.u[static_cast<std::size_t>(k)] + offset * stepU;
-        std::int64_t v = row.v[static_cast<std::size_t>(k)] + offset * stepV;
+        const std::int64_t u0 = row.u[static_cast<std::size_t>(k)] + offset * stepU;
+        const std::int64_t v0 = row.v[static_cast<std::size_t>(k)] + offset * stepV;
+        const auto uAt = [&](int x) { return u0 + (x - from) * stepU; };
+        const auto vAt = [&](int x) { return v0 + (x - from) * stepV; };
         std::uint8_t* out = frame.Row(y);
-        const std::uint8_t* const source = incoming.Bits();
-        const std::size_t stride = static_cast<std::size_t>(incoming.Stride());
-        for (int x = from; x < to; ++x, u += stepU, v += stepV) {
-#if defined(__GNUC__)
-          // Consecutive frame rows walk the source rows down a diagonal that
-          // no hardware prefetcher follows: ask for what the row kAhead
-          // below will read at this column (where it lies on the picture).
-          if ((x & 3) == 0) {
-            const long ax = cx + static_cast<long>((u + aheadU) >> 32), ay = cy + static_cast<long>((v + aheadV) >> 32);
-            if (ax >= 0 && ax < w && ay >= 0 && ay < h)
-              __builtin_prefetch(source + static_cast<std::size_t>(ay) * stride + static_cast<std::size_t>(ax) * 3);
+        const auto copyChecked = [&](int x, int end) {
+          for (std::int64_t u = uAt(x), v = vAt(x); x < end; ++x, u += stepU, v += stepV) {
+            long sx, sy;
+            if (NearHalf(u) || NearHalf(v)) {
+              sx = cx + std::lrint(row.r.U(x));
+              sy = cy + std::lrint(row.r.V(x));
+            } else {
+              sx = cx + static_cast<long>(u >> 32);
+              sy = cy + static_cast<long>(v >> 32);
+            }
+            if (sx < 0 || sx >= w || sy < 0 || sy >= h) continue;
+            const std::uint8_t* in = source + static_cast<std::ptrdiff_t>(sy) * stride + static_cast<std::ptrdiff_t>(sx) * 3;
+            std::uint8_t* o = out + x * 3;
+            o[0] = in[0];
+            o[1] = in[1];
+            o[2] = in[2];
           }
-#endif
-          long sx, sy;
-          if (NearHalf(u) || NearHalf(v)) {
-            sx = cx + std::lrint(row.r.U(x));
-            sy = cy + std::lrint(row.r.V(x));
-          } else {
-            sx = cx + static_cast<long>(u >> 32);
-            sy = cy + static_cast<long>(v >> 32);
-          }
-          if (sx < 0 || sx >= w || sy < 0 || sy >= h) continue;
-          const std::uint8_t* in = source + static_cast<std::size_t>(sy) * stride + static_cast<std::size_t>(sx) * 3;
-          std::uint8_t* o = out + x * 3;
-          o[0] = in[0];
-          o[1] = in[1];
-          o[2] = in[2];
+        };
+        if (!monotonic) {
+          copyChecked(from, to);
+          continue;
         }
+        // Within a tile the walk keeps one anchor and neither u nor v falls
+        // along it, so the pixels whose source lies at least a pixel inside
+        // the picture form one run [a, b), found by bisection.
+        const int a = FirstOf(from, to, [&](int x) { return cx + (uAt(x) >> 32) >= 1 && cy + (vAt(x) >> 32) >= 1; });
+        const int b = FirstOf(a, to, [&](int x) { return cx + (uAt(x) >> 32) + 2 > w || cy + (vAt(x) >> 32) + 2 > h; });
+        copyChecked(from, a);
+        if (a < b)
+          CopyInteriorRun(out + a * 3, b - a, uAt(a), vAt(a), stepU, stepV, source, pivot, stride, offsetsFit32,
+                          [&row, a, stride](int i) {
+                            return static_cast<std::ptrdiff_t>(std::lrint(row.r.V(a + i))) * stride +
+                                   static_cast<std::ptrdiff_t>(std::lrint(row.r.U(a + i))) * 3;
+                          });
+        copyChecked(b, to);
       }
     }
   }

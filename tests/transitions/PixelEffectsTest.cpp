@@ -119,6 +119,38 @@ TEST(RotateIn, MatchesThePlainRotationAlongRowsLongerThanAThousandPixels) {
     }
 }
 
+// Whether some pixel of a w x h frame turned by theta about (-1, -1) finds
+// a source coordinate within 4e-7 of a half, where a stepped evaluation
+// could round the other way than the plain formula.
+bool HasValueAHairFromAHalf(int w, int h, double theta) {
+  const long double t = theta, c = std::cos(t), s = std::sin(t);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const long double dx = x + 1, dy = y + 1;
+      for (const long double value : {dx * c - dy * s, dx * s + dy * c}) {
+        const long double toHalf = std::fabs(value - std::floor(value) - 0.5L);
+        if (toHalf < 4e-7L && value > 1 && value < std::min(w, h) - 2) return true;
+      }
+    }
+  return false;
+}
+
+TEST(RotateIn, RoundsValuesAHairFromAHalfLikeThePlainFormula) {
+  const int w = 300, h = 200;
+  const TBitmap o = Distinct(w, h, 1), n = Distinct(w, h, 2);
+  int checked = 0;
+  for (int i = 1; i < 300 && checked < 4; ++i) {
+    const double theta = i * 0.005;
+    if (!HasValueAHairFromAHalf(w, h, theta)) continue;
+    ++checked;
+    TBitmap expected = o, actual = o;
+    PlainRotation(expected, n, -1, -1, theta);
+    RotateIn(actual, n, -1, -1, theta);
+    ASSERT_TRUE(actual.SamePixels(expected)) << "theta " << theta << ": " << FirstDifference(actual, expected);
+  }
+  EXPECT_EQ(checked, 4) << "too few angles put a value that close to a half";
+}
+
 TEST(RotateIn, RightAngleChangesNothingAndNoAngleCopiesEverything) {
   for (const Size& size : TestSizes()) {
     const TBitmap o = Distinct(size.w, size.h, 1), n = Distinct(size.w, size.h, 2);
