@@ -1,8 +1,14 @@
 #include "graphics/Bitmap.h"
 #include "graphics/SpanCopy.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <tmmintrin.h>
+#define IMAGESAVER_BYTE_SHUFFLE 1
+#endif
 
 namespace imagesaver {
 
@@ -133,6 +139,82 @@ struct Axis {
   }
 };
 
+
+#if defined(IMAGESAVER_BYTE_SHUFFLE)
+// A row of a stretch worked out once as byte shuffles: every five
+// destination pixels (fifteen bytes) come from one window of at most 32
+// source bytes, so each group is one or two 16-byte loads, a shuffle each and
+// one 16-byte store, whose sixteenth byte the next group overwrites.
+struct ShufflePlan {
+  struct Group {
+    int source;  // byte offset of the window in the source row
+    std::uint8_t low[16], high[16];
+  };
+  std::vector<Group> groups;
+  bool oneLoad = true;      // every window fits 16 bytes
+  std::int64_t reach = 0;   // bytes of the source row the loads may touch
+
+  static constexpr int kPixels = 5;
+
+  // Plans the groups of xmap (source byte offsets of n destination pixels)
+  // that have a pixel after them; false when some window is too wide.
+  bool Build(const std::vector<int>& xmap, int n) {
+    groups.clear();
+    oneLoad = true;
+    reach = 0;
+    for (int first = 0; first + kPixels < n; first += kPixels) {
+      int lo = xmap[first], hi = xmap[first];
+      for (int i = 1; i < kPixels; ++i) {
+        lo = std::min(lo, xmap[first + i]);
+        hi = std::max(hi, xmap[first + i]);
+      }
+      if (hi + 3 - lo > 32) return false;
+      Group g;
+      g.source = lo;
+      std::memset(g.low, 0x80, 16);
+      std::memset(g.high, 0x80, 16);
+      for (int b = 0; b < 3 * kPixels; ++b) {
+        const int at = xmap[first + b / 3] + b % 3 - lo;
+        if (at < 16) g.low[b] = static_cast<std::uint8_t>(at);
+        else g.high[b] = static_cast<std::uint8_t>(at - 16);
+      }
+      if (hi + 3 - lo > 16) oneLoad = false;
+      groups.push_back(g);
+    }
+    for (const Group& g : groups) reach = std::max<std::int64_t>(reach, g.source + (oneLoad ? 16 : 32));
+    return true;
+  }
+  int Pixels() const { return static_cast<int>(groups.size()) * kPixels; }
+};
+
+__attribute__((target("ssse3"))) void ShuffleRow(std::uint8_t* d, const std::uint8_t* s, const ShufflePlan& plan) {
+  if (plan.oneLoad) {
+    for (const ShufflePlan::Group& g : plan.groups) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + g.source));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                       _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.low))));
+      d += 3 * ShufflePlan::kPixels;
+    }
+    return;
+  }
+  for (const ShufflePlan::Group& g : plan.groups) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + g.source));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + g.source + 16));
+    const __m128i v = _mm_or_si128(_mm_shuffle_epi8(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.low))),
+                                   _mm_shuffle_epi8(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.high))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+    d += 3 * ShufflePlan::kPixels;
+  }
+}
+
+bool HasByteShuffle() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return has;
+}
+#endif
 }  // namespace
 
 void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
@@ -159,12 +241,18 @@ void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
     for (int i = 2; i < n && evenStep; ++i)
       if (xmap[i] - xmap[i - 1] != evenStep) evenStep = 0;
   }
+#if defined(IMAGESAVER_BYTE_SHUFFLE)
+  thread_local ShufflePlan shuffle;
+  const bool shuffled = !plainRows && &dst != &src && HasByteShuffle() && shuffle.Build(xmap, n);
+#else
+  constexpr bool shuffled = false;
+#endif
   // Ratios near 1 take most source pixels in runs of neighbours: when the
   // runs are long enough, each goes as one move instead of pixel by pixel.
   struct Run { int d, s, bytes; };
   thread_local std::vector<Run> runs;
   runs.clear();
-  if (!plainRows && evenStep == 0 && &dst != &src) {
+  if (!plainRows && !shuffled && evenStep == 0 && &dst != &src) {
     for (int i = 0; i < n && runs.size() * 4 <= static_cast<std::size_t>(n);) {
       int j = i + 1;
       while (j < n && xmap[j] == xmap[j - 1] + 3) ++j;
@@ -172,6 +260,13 @@ void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
       i = j;
     }
     if (runs.size() * 4 > static_cast<std::size_t>(n)) runs.clear();
+  }
+  // The bytes of a source row that the picked-out pixels lie in.
+  std::int64_t spanFrom = 0, spanTo = 0;
+  if (!plainRows) {
+    const auto [lo, hi] = std::minmax_element(xmap.begin(), xmap.end());
+    spanFrom = *lo;
+    spanTo = *hi + 3;
   }
   std::int64_t previousSource = -1;
   std::uint8_t* previousRow = nullptr;
@@ -184,6 +279,17 @@ void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
       continue;
     }
     const std::uint8_t* s = src.Row(static_cast<int>(sy0));
+#if defined(__GNUC__)
+    // A picked-out row reads its source too sparsely for the hardware to
+    // fetch ahead: ask for the next source row's span while this one goes.
+    if (!plainRows && y + 1 < ay.last) {
+      const std::int64_t next = ay.Source(y + 1);
+      if (next != sy0) {
+        const std::uint8_t* row = src.Row(static_cast<int>(next));
+        for (std::int64_t at = spanFrom; at < spanTo; at += 64) __builtin_prefetch(row + at);
+      }
+    }
+#endif
     if (plainRows) {
       std::memmove(d, s + plainStart * 3, static_cast<std::size_t>(n) * 3);
     } else {
@@ -193,6 +299,16 @@ void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
       // last row of an unpadded bitmap cannot allow.
       const bool wideLoads = static_cast<std::size_t>(srcEnd - s) >= static_cast<std::size_t>(src.Width()) * 3 + 1;
       int i = 0;
+#if defined(IMAGESAVER_BYTE_SHUFFLE)
+      if (shuffled && shuffle.reach <= srcEnd - s) {
+        ShuffleRow(d, s, shuffle);
+        for (i = shuffle.Pixels(); i + 1 < n; ++i) std::memcpy(d + i * 3, s + xmap[i], 3);
+        std::memcpy(d + i * 3, s + xmap[i], 3);
+        previousSource = sy0;
+        previousRow = d;
+        continue;
+      }
+#endif
       if (!runs.empty()) {
         for (const Run& r : runs) CopySpan(d + r.d, s + r.s, static_cast<std::size_t>(r.bytes));
         previousSource = sy0;

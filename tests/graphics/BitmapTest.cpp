@@ -183,6 +183,9 @@ TEST(StretchCopy, MatchesThePixelByPixelDefinition) {
       {36, 4, 40, 4, 0, 0, 36, 4, 0, 0, 40, 4},         // shrink 10:9, runs of neighbours
       {40, 4, 36, 4, 0, 0, 40, 4, 0, 0, 36, 4},         // enlarge 9:10, runs and repeats
       {200, 3, 223, 3, -7, 0, 215, 3, 5, 0, 218, 3},    // long runs, clipped at both ends
+      {600, 2, 30, 2, 0, 0, 600, 2, 0, 0, 30, 2},       // long rows enlarged 20x
+      {300, 2, 601, 2, 0, 0, 300, 2, 0, 0, 601, 2},     // long rows a little over 2:1 smaller
+      {200, 2, 200, 2, 199, 0, -200, 2, 0, 0, 200, 2},  // long rows mirrored at the same size
   };
   std::mt19937 rng(3);
   std::uniform_int_distribution<int> size(1, 40), pos(-20, 60), ext(-70, 70);
@@ -215,5 +218,7 @@ TEST(StretchCopy, ExtremeIntegersClipOrDrawNothing) {
     }
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
-      if (d.Pixel(x, y) != 0u) EXPECT_EQ(BlueOf(d.Pixel(x, y)), 7);  // only real source pixels
+      if (d.Pixel(x, y) != 0u) {
+        EXPECT_EQ(BlueOf(d.Pixel(x, y)), 7);  // only real source pixels
+      }
 }
