@@ -16,30 +16,34 @@ void DrawPart(TBitmap& frame, const TBitmap& incoming, const CopyPart& part) {
     StretchCopy(frame, part.d, incoming, part.s);
 }
 
-// The part of the frame that the final copy of a copy style is sure to
-// overwrite: its whole destination, when its source lies on the picture.
-// Empty when there is no such copy in this frame.
-Rect CoveredByCopy(const FrameContext& f, const TBitmap& incoming) {
-  if (f.style < 1 || f.style > 57) return Rect();
+// The part of the frame that the copies of a copy style are sure to
+// overwrite: the destinations of those whose source lies on the picture (a
+// stretch from there writes every pixel of its destination). Empty when no
+// copy is drawn in this frame.
+TRegion CoveredByCopies(const FrameContext& f, const TBitmap& incoming) {
+  if (f.style < 1 || f.style > 57) return TRegion();
   const Extents e = ComputeExtents(incoming.Width(), incoming.Height(), *f.progress, f.step);
-  if (e.p < 1 || e.p > 99) return Rect();
-  const CopyPart last = CatalogueEntry(f.style).copy(e).Last();
-  if (last.mirrorLeftRight || last.mirrorTopBottom || last.s.IsEmpty() || last.d.IsEmpty()) return Rect();
-  if (last.s.Intersect(incoming.Bounds()) != last.s) return Rect();
-  return last.d.Intersect(f.frame->Bounds());
+  if (e.p < 1 || e.p > 99) return TRegion();
+  const CopyParts parts = CatalogueEntry(f.style).copy(e);
+  TRegion covered;
+  for (int i = 0; i < parts.count; ++i) {
+    const CopyPart& c = parts.part[i];
+    if (c.mirrorLeftRight || c.mirrorTopBottom || c.s.IsEmpty() || c.d.IsEmpty()) continue;
+    if (c.s.Intersect(incoming.Bounds()) != c.s) continue;
+    covered.Unite(TRegion(c.d.Intersect(f.frame->Bounds())));
+  }
+  return covered;
 }
 
 // The outgoing picture, except where the frame will be overwritten anyway.
-void DrawOutgoing(TBitmap& frame, const TBitmap& outgoing, const Rect& skip) {
+void DrawOutgoing(TBitmap& frame, const TBitmap& outgoing, const TRegion& skip) {
   if (skip.IsEmpty()) {
     Draw(frame, 0, 0, outgoing);
     return;
   }
-  const Rect all = frame.Bounds();
-  const Rect around[] = {Rect(all.left, all.top, all.right, skip.top), Rect(all.left, skip.bottom, all.right, all.bottom),
-                         Rect(all.left, skip.top, skip.left, skip.bottom), Rect(skip.right, skip.top, all.right, skip.bottom)};
-  for (const Rect& r : around)
-    if (!r.IsEmpty()) CopyRect(frame, r.left, r.top, outgoing, r);
+  TRegion rest(frame.Bounds());
+  rest.Xor(skip);
+  CopyThroughRegion(frame, outgoing, rest);
 }
 
 }  // namespace
@@ -49,11 +53,17 @@ void RenderFrame(FrameContext& f) {
   TBitmap& frame = *f.frame;
   const TBitmap& incoming = *f.newBitmap;
 
+  // With nobody to see the frame in between, a region style's frame is
+  // composed in one pass once its region is built: the outgoing picture
+  // outside the region, the incoming one inside.
+  const bool composeLater = !f.onBeforeNewFrame && f.style >= 0 && f.style < kStyleCount &&
+                            CatalogueEntry(f.style).kind == StyleKind::Region && *f.progress > 0 &&
+                            *f.progress < 100;
   if (f.onBeforeNewFrame) {
     Draw(frame, 0, 0, *f.oldBitmap);
     f.onBeforeNewFrame();
-  } else {
-    DrawOutgoing(frame, *f.oldBitmap, CoveredByCopy(f, incoming));
+  } else if (!composeLater) {
+    DrawOutgoing(frame, *f.oldBitmap, CoveredByCopies(f, incoming));
   }
 
   const Extents e = ComputeExtents(incoming.Width(), incoming.Height(), *f.progress, f.step);
@@ -92,7 +102,9 @@ void RenderFrame(FrameContext& f) {
   }
 
   const int p = std::min<int>(*f.progress, 100);
-  if (p == 100) {
+  if (composeLater) {
+    ComposeThroughRegion(frame, *f.oldBitmap, incoming, region);
+  } else if (p == 100) {
     Draw(frame, 0, 0, incoming);
   } else if (p > 0) {
     if (style.kind == StyleKind::Copy) DrawPart(frame, incoming, last);

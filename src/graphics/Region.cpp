@@ -539,4 +539,50 @@ void CopyThroughRegion(TBitmap& dst, const TBitmap& src, const TRegion& region) 
   }
 }
 
+void ComposeThroughRegion(TBitmap& dst, const TBitmap& outside, const TBitmap& inside, const TRegion& region) {
+  constexpr int kComposedBoxes = 64;
+  const int W = dst.Width(), H = dst.Height();
+  if (outside.Width() != W || outside.Height() != H || inside.Width() != W || inside.Height() != H ||
+      &dst == &outside || &dst == &inside) {
+    Draw(dst, 0, 0, outside);
+    CopyThroughRegion(dst, inside, region);
+    return;
+  }
+  int count = 0;
+  const pixman_box32_t* boxes =
+      pixman_region32_rectangles(const_cast<pixman_region32_t*>(region.Raw()), &count);
+  const auto copy = [](std::uint8_t* d, const std::uint8_t* s, int from, int to) {
+    if (from < to)
+      CopySpan(d + static_cast<std::size_t>(from) * 3, s + static_cast<std::size_t>(from) * 3,
+               static_cast<std::size_t>(to - from) * 3);
+  };
+  const std::size_t rowBytes = static_cast<std::size_t>(W) * 3;
+  int y = 0;  // rows above y are done
+  for (int first = 0; first < count && y < H;) {
+    int last = first + 1;
+    while (last < count && boxes[last].y1 == boxes[first].y1) ++last;
+    const int top = std::clamp(boxes[first].y1, y, H), bottom = std::min(boxes[first].y2, H);
+    for (; y < top; ++y) std::memcpy(dst.Row(y), outside.Row(y), rowBytes);
+    // A band of many narrow boxes is quicker as a whole row of outside and
+    // the boxes over it: one long move beats as many short ones.
+    const bool composed = last - first <= kComposedBoxes;
+    for (; y < bottom; ++y) {
+      std::uint8_t* d = dst.Row(y);
+      const std::uint8_t* out = outside.Row(y);
+      const std::uint8_t* in = inside.Row(y);
+      if (!composed) std::memcpy(d, out, rowBytes);
+      int x = 0;  // pixels left of x are done
+      for (int k = first; k < last; ++k) {
+        const int l = std::clamp(boxes[k].x1, x, W), r = std::clamp(boxes[k].x2, l, W);
+        if (composed) copy(d, out, x, l);
+        copy(d, in, l, r);
+        x = r;
+      }
+      if (composed) copy(d, out, x, W);
+    }
+    first = last;
+  }
+  for (; y < H; ++y) std::memcpy(dst.Row(y), outside.Row(y), rowBytes);
+}
+
 }  // namespace imagesaver

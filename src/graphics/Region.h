@@ -85,4 +85,9 @@ class RegionBuilder {
 // dst, clipped to both bitmaps.
 void CopyThroughRegion(TBitmap& dst, const TBitmap& src, const TRegion& region);
 
+// The same as drawing outside at (0, 0) and then copying inside through the
+// region, in one pass over dst: each pixel is written once, from inside where
+// the region covers it and from outside elsewhere.
+void ComposeThroughRegion(TBitmap& dst, const TBitmap& outside, const TBitmap& inside, const TRegion& region);
+
 }  // namespace imagesaver

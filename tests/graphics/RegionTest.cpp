@@ -272,3 +272,37 @@ TEST(CopyThroughRegion, CopiesSpansOfEveryWidthExactly) {
       ASSERT_EQ(dst.Pixel(x, y), copied ? src.Pixel(x, y) : RGB(1, 1, 1)) << x << "," << y;
     }
 }
+
+TEST(ComposeThroughRegion, TakesInsideWhereTheRegionCoversAndOutsideElsewhere) {
+  // Scattered boxes, some reaching off the frame, and bands leaving whole
+  // rows uncovered above, between and below them; then sizes that differ,
+  // where the frame keeps what the outside picture does not reach.
+  const auto picture = [](int w, int h, int salt) {
+    TBitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) b.SetPixel(x, y, RGB(x, y, salt));
+    return b;
+  };
+  std::mt19937 rng(4);
+  std::uniform_int_distribution<int> at(-10, 60), width(1, 30), height(1, 6);
+  struct Case { int w, h, outW, outH, inW, inH, boxes; };
+  for (const Case& c : {Case{50, 30, 50, 30, 50, 30, 40}, Case{50, 30, 50, 30, 50, 30, 0}, Case{7, 5, 7, 5, 7, 5, 3},
+                        Case{50, 30, 40, 35, 50, 20, 40}}) {
+    RegionBuilder builder;
+    for (int i = 0; i < c.boxes; ++i) {
+      const int x = at(rng), y = at(rng) / 2;
+      builder.Add(Rect(x, y, x + width(rng), y + height(rng)));
+    }
+    // A box wholly below the frame, after a gap of uncovered rows.
+    builder.Add(Rect(5, c.h + 5, 9, c.h + 8));
+    const TRegion region = builder.Build();
+    const TBitmap outside = picture(c.outW, c.outH, 1), inside = picture(c.inW, c.inH, 2);
+    TBitmap expected = picture(c.w, c.h, 3), composed = expected;
+    Draw(expected, 0, 0, outside);
+    CopyThroughRegion(expected, inside, region);
+    ComposeThroughRegion(composed, outside, inside, region);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        ASSERT_EQ(composed.Pixel(x, y), expected.Pixel(x, y)) << c.w << "x" << c.h << " at " << x << "," << y;
+  }
+}
