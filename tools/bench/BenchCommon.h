@@ -23,8 +23,17 @@ struct Frames {
   static Frames& For(int w, int h);
 };
 
-// Registers a benchmark whose time is later reported as a ratio to the
-// baseline of the same frame size. fn runs one whole frame.
+// The baseline: the old picture, then the new one, copied into the frame.
+void TwoCopies(Frames& f);
+
+// Runs the benchmark loop over step, timing two frame copies of f after
+// every step, and reports the ratio of the two in counters "ratio"
+// (processor time) and "wall_ratio". Timed side by side, both figures move
+// alike when the machine speeds up or slows down during the run.
+void TimeAgainstBaseline(benchmark::State& state, Frames& f, const std::function<void()>& step);
+
+// Registers a benchmark reported as a ratio to the baseline of the same
+// frame size, timed alongside. fn runs one whole frame.
 void RegisterFrame(const std::string& name, int w, int h, std::function<void(Frames&)> fn);
 
 }  // namespace imagesaver::bench

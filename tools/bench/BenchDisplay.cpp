@@ -60,12 +60,12 @@ struct Register {
       const int w = s.w, h = s.h;
       benchmark::RegisterBenchmark((std::string("display/wipe_step_painted/") + s.name).c_str(),
                                    [w, h](benchmark::State& state) {
-                                     DisplayRig rig(Frames::For(w, h));
-                                     for (auto _ : state) {
+                                     Frames& f = Frames::For(w, h);
+                                     DisplayRig rig(f);
+                                     TimeAgainstBaseline(state, f, [&] {
                                        rig.screen->StepFromMiddle();
                                        benchmark::DoNotOptimize(rig.screen->ScreenBitmap().Bits());
-                                       benchmark::ClobberMemory();
-                                     }
+                                     });
                                    })
           ->Unit(benchmark::kMicrosecond)
           ->MinTime(0.2);

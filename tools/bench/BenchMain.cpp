@@ -1,6 +1,8 @@
 // Runs every registered benchmark, then prints each one's time as a ratio to
 // the two-copy baseline of the same frame size, measured in the same run.
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <random>
@@ -33,14 +35,53 @@ Frames& Frames::For(int w, int h) {
   return *slot;
 }
 
+void TwoCopies(Frames& f) {
+  Draw(f.frame, 0, 0, f.oldPicture);
+  Draw(f.frame, 0, 0, f.newPicture);
+}
+
+namespace {
+
+double ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+double WallNs() {
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void TimeAgainstBaseline(benchmark::State& state, Frames& f, const std::function<void()>& step) {
+  double own = 0, base = 0, ownWall = 0, baseWall = 0;
+  for (auto _ : state) {
+    const double c0 = ThreadCpuNs(), w0 = WallNs();
+    step();
+    benchmark::DoNotOptimize(f.frame.Bits());
+    benchmark::ClobberMemory();
+    const double c1 = ThreadCpuNs(), w1 = WallNs();
+    state.PauseTiming();
+    const double c2 = ThreadCpuNs(), w2 = WallNs();
+    TwoCopies(f);
+    benchmark::DoNotOptimize(f.frame.Bits());
+    benchmark::ClobberMemory();
+    const double c3 = ThreadCpuNs(), w3 = WallNs();
+    state.ResumeTiming();
+    own += c1 - c0;
+    ownWall += w1 - w0;
+    base += c3 - c2;
+    baseWall += w3 - w2;
+  }
+  if (base > 0) state.counters["ratio"] = own / base;
+  if (baseWall > 0) state.counters["wall_ratio"] = ownWall / baseWall;
+}
+
 void RegisterFrame(const std::string& name, int w, int h, std::function<void(Frames&)> fn) {
   benchmark::RegisterBenchmark(name.c_str(), [fn, w, h](benchmark::State& state) {
     Frames& f = Frames::For(w, h);
-    for (auto _ : state) {
-      fn(f);
-      benchmark::DoNotOptimize(f.frame.Bits());
-      benchmark::ClobberMemory();
-    }
+    TimeAgainstBaseline(state, f, [&] { fn(f); });
   })->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 }
 
@@ -49,13 +90,21 @@ namespace {
 // Remembers every result so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  struct Result { std::string name; double realNs, cpuNs; };
+  struct Result {
+    std::string name;
+    double realNs, cpuNs;
+    double ratio = 0, wallRatio = 0;  // against the baseline timed alongside, when there was one
+  };
   std::vector<Result> results;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-        results.push_back({r.benchmark_name(), r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()});
+      if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
+        Result result{r.benchmark_name(), r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+        if (const auto c = r.counters.find("ratio"); c != r.counters.end()) result.ratio = c->second;
+        if (const auto c = r.counters.find("wall_ratio"); c != r.counters.end()) result.wallRatio = c->second;
+        results.push_back(result);
+      }
   }
 };
 
@@ -88,10 +137,7 @@ std::string ShortName(const std::string& name) {
 struct RegisterBaseline {
   RegisterBaseline() {
     for (const FrameSize& s : kSizes)
-      RegisterFrame(std::string("baseline/two_copies/") + s.name, s.w, s.h, [](Frames& f) {
-        Draw(f.frame, 0, 0, f.oldPicture);
-        Draw(f.frame, 0, 0, f.newPicture);
-      });
+      RegisterFrame(std::string("baseline/two_copies/") + s.name, s.w, s.h, TwoCopies);
   }
 } registerBaseline;
 
@@ -107,13 +153,19 @@ int main(int argc, char** argv) {
   std::map<std::string, RatioReporter::Result> baseline;
   for (const auto& r : reporter.results)
     if (r.name.rfind("baseline/two_copies/", 0) == 0 && !SizeOf(r.name).empty()) baseline[SizeOf(r.name)] = r;
-  std::printf("\nRatio to two full frame copies of the same size, same run\n"
+  std::printf("\nRatio to two full frame copies of the same size, timed between its own frames\n"
               "(processor time; wall-clock time in brackets, which other load on the machine inflates):\n");
   for (const auto& r : reporter.results) {
+    if (r.name.rfind("baseline/", 0) == 0) continue;
+    if (r.ratio > 0) {
+      std::printf("  %-56s %6.2fx  (%5.2fx)\n", ShortName(r.name).c_str(), r.ratio, r.wallRatio);
+      continue;
+    }
+    // Timed on its own: against the baseline benchmark of its size.
     const auto b = baseline.find(SizeOf(r.name));
-    if (b == baseline.end() || r.name.rfind("baseline/", 0) == 0) continue;
-    std::printf("  %-56s %6.2fx  (%5.2fx)\n", ShortName(r.name).c_str(), r.cpuNs / b->second.cpuNs,
-                r.realNs / b->second.realNs);
+    if (b == baseline.end()) continue;
+    std::printf("  %-56s %6.2fx  (%5.2fx)  [baseline run apart]\n", ShortName(r.name).c_str(),
+                r.cpuNs / b->second.cpuNs, r.realNs / b->second.realNs);
   }
   for (const FrameSize& s : kSizes)
     if (baseline.find(s.name) == baseline.end()) std::printf("  (no baseline ran for %s)\n", s.name);
