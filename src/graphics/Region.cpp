@@ -6,6 +6,11 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace imagesaver {
 
@@ -539,8 +544,35 @@ void CopyThroughRegion(TBitmap& dst, const TBitmap& src, const TRegion& region) 
   }
 }
 
+namespace {
+
+// d[i] = mask[i] ? a[i] : b[i] for n bytes, where every mask byte is 0 or 0xFF.
+void SelectBytes(std::uint8_t* d, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* mask,
+                 std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_and_si128(m, va), _mm_andnot_si128(m, vb)));
+  }
+#endif
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t m, va, vb;
+    std::memcpy(&m, mask + i, 8);
+    std::memcpy(&va, a + i, 8);
+    std::memcpy(&vb, b + i, 8);
+    const std::uint64_t v = (va & m) | (vb & ~m);
+    std::memcpy(d + i, &v, 8);
+  }
+  for (; i < n; ++i) d[i] = static_cast<std::uint8_t>((a[i] & mask[i]) | (b[i] & ~mask[i]));
+}
+
+}  // namespace
+
 void ComposeThroughRegion(TBitmap& dst, const TBitmap& outside, const TBitmap& inside, const TRegion& region) {
-  constexpr int kComposedBoxes = 64;
+  constexpr int kSpansPerRow = 24;
   const int W = dst.Width(), H = dst.Height();
   if (outside.Width() != W || outside.Height() != H || inside.Width() != W || inside.Height() != H ||
       &dst == &outside || &dst == &inside) {
@@ -563,22 +595,29 @@ void ComposeThroughRegion(TBitmap& dst, const TBitmap& outside, const TBitmap& i
     while (last < count && boxes[last].y1 == boxes[first].y1) ++last;
     const int top = std::clamp(boxes[first].y1, y, H), bottom = std::min(boxes[first].y2, H);
     for (; y < top; ++y) std::memcpy(dst.Row(y), outside.Row(y), rowBytes);
-    // A band of many narrow boxes is quicker as a whole row of outside and
-    // the boxes over it: one long move beats as many short ones.
-    const bool composed = last - first <= kComposedBoxes;
+    if (last - first > kSpansPerRow && bottom > y) {
+      // A band of many narrow boxes (blinds, sparkles) goes as a byte mask,
+      // made once for the band and applied to whole rows.
+      thread_local std::vector<std::uint8_t> mask;
+      mask.assign(rowBytes, 0);
+      for (int k = first; k < last; ++k) {
+        const int l = std::clamp(boxes[k].x1, 0, W), r = std::clamp(boxes[k].x2, l, W);
+        std::memset(mask.data() + static_cast<std::size_t>(l) * 3, 0xFF, static_cast<std::size_t>(r - l) * 3);
+      }
+      for (; y < bottom; ++y) SelectBytes(dst.Row(y), inside.Row(y), outside.Row(y), mask.data(), rowBytes);
+    }
     for (; y < bottom; ++y) {
       std::uint8_t* d = dst.Row(y);
       const std::uint8_t* out = outside.Row(y);
       const std::uint8_t* in = inside.Row(y);
-      if (!composed) std::memcpy(d, out, rowBytes);
       int x = 0;  // pixels left of x are done
       for (int k = first; k < last; ++k) {
         const int l = std::clamp(boxes[k].x1, x, W), r = std::clamp(boxes[k].x2, l, W);
-        if (composed) copy(d, out, x, l);
+        copy(d, out, x, l);
         copy(d, in, l, r);
         x = r;
       }
-      if (composed) copy(d, out, x, W);
+      copy(d, out, x, W);
     }
     first = last;
   }

@@ -293,8 +293,10 @@ TEST(ComposeThroughRegion, TakesInsideWhereTheRegionCoversAndOutsideElsewhere) {
       const int x = at(rng), y = at(rng) / 2;
       builder.Add(Rect(x, y, x + width(rng), y + height(rng)));
     }
-    // A box wholly below the frame, after a gap of uncovered rows.
+    // A box wholly below the frame, after a gap of uncovered rows, and a
+    // comb of one-pixel teeth, so one band holds as many boxes as blinds do.
     builder.Add(Rect(5, c.h + 5, 9, c.h + 8));
+    for (int x = -1; x < c.w + 2; x += 2) builder.Add(Rect(x, 2, x + 1, 4));
     const TRegion region = builder.Build();
     const TBitmap outside = picture(c.outW, c.outH, 1), inside = picture(c.inW, c.inH, 2);
     TBitmap expected = picture(c.w, c.h, 3), composed = expected;
