@@ -43,14 +43,16 @@ constexpr bool ScaleExact() {
 }
 static_assert(ScaleExact());
 
-void CrossFadeRow(std::uint8_t* f, const std::uint8_t* in, std::size_t n, unsigned keepM, unsigned takeM) {
+// f = out * keep + in * take, byte by byte; f may be out itself.
+void CrossFadeRow(std::uint8_t* f, const std::uint8_t* out, const std::uint8_t* in, std::size_t n, unsigned keepM,
+                  unsigned takeM) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i k = _mm_set1_epi16(static_cast<short>(keepM));
   const __m128i t = _mm_set1_epi16(static_cast<short>(takeM));
   for (; i + 16 <= n; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
     const __m128i lo = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(a, zero), k),
                                      _mm_mulhi_epu16(_mm_unpacklo_epi8(b, zero), t));
@@ -59,7 +61,7 @@ void CrossFadeRow(std::uint8_t* f, const std::uint8_t* in, std::size_t n, unsign
     _mm_storeu_si128(reinterpret_cast<__m128i*>(f + i), _mm_packus_epi16(lo, hi));
   }
 #endif
-  for (; i < n; ++i) f[i] = static_cast<std::uint8_t>(Scale(f[i], keepM) + Scale(in[i], takeM));
+  for (; i < n; ++i) f[i] = static_cast<std::uint8_t>(Scale(out[i], keepM) + Scale(in[i], takeM));
 }
 
 }  // namespace
@@ -72,7 +74,24 @@ void CrossFade(TBitmap& frame, const TBitmap& incoming, int p) {
   const std::size_t n = static_cast<std::size_t>(w) * 3;
   for (int y = 0; y < h; ++y) {
     if (p == 100) std::memcpy(frame.Row(y), incoming.Row(y), n);
-    else CrossFadeRow(frame.Row(y), incoming.Row(y), n, Multiplier(100 - p), Multiplier(p));
+    else CrossFadeRow(frame.Row(y), frame.Row(y), incoming.Row(y), n, Multiplier(100 - p), Multiplier(p));
+  }
+}
+
+void CrossFade(TBitmap& frame, const TBitmap& outgoing, const TBitmap& incoming, int p) {
+  const int w = frame.Width(), h = frame.Height();
+  if (outgoing.Width() != w || outgoing.Height() != h || incoming.Width() != w || incoming.Height() != h ||
+      &frame == &incoming) {
+    Draw(frame, 0, 0, outgoing);
+    CrossFade(frame, incoming, p);
+    return;
+  }
+  p = std::clamp(p, 0, 100);
+  const std::size_t n = static_cast<std::size_t>(w) * 3;
+  for (int y = 0; y < h; ++y) {
+    if (p == 0) std::memcpy(frame.Row(y), outgoing.Row(y), n);
+    else if (p == 100) std::memcpy(frame.Row(y), incoming.Row(y), n);
+    else CrossFadeRow(frame.Row(y), outgoing.Row(y), incoming.Row(y), n, Multiplier(100 - p), Multiplier(p));
   }
 }
 

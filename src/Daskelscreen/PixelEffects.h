@@ -15,6 +15,9 @@ void MirroredBandCopy(TBitmap& canvas, Rect d, const TBitmap& source, Rect s, bo
 // Every byte of the frame becomes frame * (100 - p) / 100 + incoming * p / 100,
 // each quotient truncated before the sum. p is taken within 0..100.
 void CrossFade(TBitmap& frame, const TBitmap& incoming, int p);
+// The same as drawing outgoing into the frame at (0, 0) and then fading
+// incoming in, in one pass when all three have one size.
+void CrossFade(TBitmap& frame, const TBitmap& outgoing, const TBitmap& incoming, int p);
 
 // The angle of the rotation at progress p: (100 - p) * pi / 200, in extended
 // precision, handed on as a double.

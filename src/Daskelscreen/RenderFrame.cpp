@@ -59,10 +59,14 @@ void RenderFrame(FrameContext& f) {
   const bool composeLater = !f.onBeforeNewFrame && f.style >= 0 && f.style < kStyleCount &&
                             CatalogueEntry(f.style).kind == StyleKind::Region && *f.progress > 0 &&
                             *f.progress < 100;
+  // The cross-fade likewise reads the outgoing picture itself.
+  const bool fadeFromOutgoing = !f.onBeforeNewFrame && f.style >= 0 && f.style < kStyleCount &&
+                                CatalogueEntry(f.style).family == Family::CrossFade && *f.progress > 0 &&
+                                *f.progress < 100;
   if (f.onBeforeNewFrame) {
     Draw(frame, 0, 0, *f.oldBitmap);
     f.onBeforeNewFrame();
-  } else if (!composeLater) {
+  } else if (!composeLater && !fadeFromOutgoing) {
     DrawOutgoing(frame, *f.oldBitmap, CoveredByCopies(f, incoming));
   }
 
@@ -97,7 +101,8 @@ void RenderFrame(FrameContext& f) {
       if (e.p > 0 && e.p < 100) region = style.region(e);
       break;
     case StyleKind::Pixels:
-      style.pixels(frame, incoming, e);
+      if (fadeFromOutgoing) CrossFade(frame, *f.oldBitmap, incoming, e.p);
+      else style.pixels(frame, incoming, e);
       break;
   }
 

@@ -67,6 +67,21 @@ TEST(CrossFade, LeavesRowPaddingAlone) {
   }
 }
 
+TEST(CrossFade, FromTheOutgoingPictureEqualsDrawingItFirst) {
+  // One size for all three (the one-pass fade), then sizes that differ.
+  struct Case { int w, h, outW, outH, inW, inH; };
+  for (const Case& c : {Case{37, 9, 37, 9, 37, 9}, Case{37, 9, 30, 12, 37, 9}, Case{37, 9, 37, 9, 20, 5}})
+    for (int p : {-5, 0, 1, 33, 99, 100, 150}) {
+      const TBitmap out = Distinct(c.outW, c.outH, 1), in = Distinct(c.inW, c.inH, 2);
+      TBitmap expected = Distinct(c.w, c.h, 3), fused = expected;
+      Draw(expected, 0, 0, out);
+      CrossFade(expected, in, p);
+      CrossFade(fused, out, in, p);
+      ASSERT_TRUE(fused.SamePixels(expected)) << c.outW << "x" << c.outH << " p=" << p << ": "
+                                              << FirstDifference(fused, expected);
+    }
+}
+
 // ---- rotate-in ----
 
 // The rotation written as plainly as possible: every pixel evaluated on its
