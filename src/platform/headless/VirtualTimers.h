@@ -36,7 +36,6 @@ class VirtualTimers : public ITimerFactory {
 
   VirtualClock& clock_;
   std::vector<Timer*> timers_;
-  std::uint64_t now_ = 0;
 };
 
 }  // namespace imagesaver::headless
