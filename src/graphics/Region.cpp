@@ -511,6 +511,36 @@ bool TRegion::operator==(const TRegion& o) const {
                                const_cast<pixman_region32_t*>(&o.r_));
 }
 
+namespace {
+
+// Lists of pieces that finished builders left behind, kept for the next ones
+// on the same thread: a few, and none larger than four megabytes.
+constexpr std::size_t kSpareLists = 4;
+constexpr std::size_t kSpareCapacity = (std::size_t{4} << 20) / sizeof(Rect);
+
+std::vector<std::vector<Rect>>& SpareLists() {
+  thread_local std::vector<std::vector<Rect>> spare;
+  return spare;
+}
+
+}  // namespace
+
+RegionBuilder::RegionBuilder() {
+  auto& spare = SpareLists();
+  if (!spare.empty()) {
+    rects_.swap(spare.back());
+    spare.pop_back();
+  }
+}
+
+RegionBuilder::~RegionBuilder() {
+  auto& spare = SpareLists();
+  if (spare.size() < kSpareLists && rects_.capacity() <= kSpareCapacity) {
+    rects_.clear();
+    spare.push_back(std::move(rects_));
+  }
+}
+
 void RegionBuilder::Add(const Rect& r) {
   const Rect n = ClampCoords(r).Normalized();
   if (!n.IsEmpty()) rects_.push_back(n);

@@ -70,6 +70,14 @@ class TRegion {
 // uniting them one by one, at a fraction of the cost for thousands of pieces.
 class RegionBuilder {
  public:
+  // The list of pieces reuses the storage of builders that this thread
+  // finished before: a frame's builder grows no fresh list, which at frame
+  // sizes would come from the system and go back to it every frame.
+  RegionBuilder();
+  ~RegionBuilder();
+  RegionBuilder(const RegionBuilder&) = delete;
+  RegionBuilder& operator=(const RegionBuilder&) = delete;
+
   void Add(const Rect& r);
   void Add(const TRegion& r);
   bool IsEmpty() const { return rects_.empty(); }
