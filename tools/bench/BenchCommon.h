@@ -32,6 +32,11 @@ void TwoCopies(Frames& f);
 // alike when the machine speeds up or slows down during the run.
 void TimeAgainstBaseline(benchmark::State& state, Frames& f, const std::function<void()>& step);
 
+// Gives a benchmark its minimum time. --benchmark_min_time on the command
+// line overrides it for every benchmark (left alone, Google Benchmark lets a
+// benchmark's own setting win over the flag).
+benchmark::internal::Benchmark* WithMinTime(benchmark::internal::Benchmark* b, double seconds);
+
 // Registers a benchmark reported as a ratio to the baseline of the same
 // frame size, timed alongside. fn runs one whole frame.
 void RegisterFrame(const std::string& name, int w, int h, std::function<void(Frames&)> fn);

@@ -58,7 +58,7 @@ struct Register {
   Register() {
     for (const FrameSize& s : kSizes) {
       const int w = s.w, h = s.h;
-      benchmark::RegisterBenchmark((std::string("display/wipe_step_painted/") + s.name).c_str(),
+      WithMinTime(benchmark::RegisterBenchmark((std::string("display/wipe_step_painted/") + s.name).c_str(),
                                    [w, h](benchmark::State& state) {
                                      Frames& f = Frames::For(w, h);
                                      DisplayRig rig(f);
@@ -67,8 +67,8 @@ struct Register {
                                        benchmark::DoNotOptimize(rig.screen->ScreenBitmap().Bits());
                                      });
                                    })
-          ->Unit(benchmark::kMicrosecond)
-          ->MinTime(0.2);
+                      ->Unit(benchmark::kMicrosecond),
+                  0.2);
     }
   }
 } registerDisplay;

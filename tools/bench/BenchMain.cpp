@@ -2,6 +2,7 @@
 // the two-copy baseline of the same frame size, measured in the same run.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -33,6 +34,20 @@ Frames& Frames::For(int w, int h) {
     slot->frame = TBitmap(w, h);
   }
   return *slot;
+}
+
+namespace {
+
+std::vector<benchmark::internal::Benchmark*>& Timed() {
+  static std::vector<benchmark::internal::Benchmark*> all;
+  return all;
+}
+
+}  // namespace
+
+benchmark::internal::Benchmark* WithMinTime(benchmark::internal::Benchmark* b, double seconds) {
+  Timed().push_back(b);
+  return b->MinTime(seconds);
 }
 
 void TwoCopies(Frames& f) {
@@ -79,10 +94,11 @@ void TimeAgainstBaseline(benchmark::State& state, Frames& f, const std::function
 }
 
 void RegisterFrame(const std::string& name, int w, int h, std::function<void(Frames&)> fn) {
-  benchmark::RegisterBenchmark(name.c_str(), [fn, w, h](benchmark::State& state) {
-    Frames& f = Frames::For(w, h);
-    TimeAgainstBaseline(state, f, [&] { fn(f); });
-  })->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+  WithMinTime(benchmark::RegisterBenchmark(name.c_str(), [fn, w, h](benchmark::State& state) {
+                Frames& f = Frames::For(w, h);
+                TimeAgainstBaseline(state, f, [&] { fn(f); });
+              })->Unit(benchmark::kMicrosecond),
+              0.2);
 }
 
 namespace {
@@ -146,6 +162,13 @@ struct RegisterBaseline {
 
 int main(int argc, char** argv) {
   using namespace imagesaver::bench;
+  const std::string flag = "--benchmark_min_time=";
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).rfind(flag, 0) == 0) {
+      const double seconds = std::strtod(argv[i] + flag.size(), nullptr);
+      if (seconds > 0)
+        for (benchmark::internal::Benchmark* b : Timed()) b->MinTime(seconds);
+    }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

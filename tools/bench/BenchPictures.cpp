@@ -65,7 +65,7 @@ struct Register {
   Register() {
     // The baseline of this pair: the whole picture decoded, then the plain
     // nearest-neighbour stretch the transitions use.
-    benchmark::RegisterBenchmark("pictures/big_jpeg_full_decode_nearest_fit/1080p", [](benchmark::State& state) {
+    WithMinTime(benchmark::RegisterBenchmark("pictures/big_jpeg_full_decode_nearest_fit/1080p", [](benchmark::State& state) {
       const std::string& file = BigPhoto();
       for (auto _ : state) {
         const TBitmap full = DecodeJpeg(file);
@@ -74,14 +74,14 @@ struct Register {
         StretchCopy(fitted, fitted.Bounds(), full, full.Bounds());
         benchmark::DoNotOptimize(fitted.Bits());
       }
-    })->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-    benchmark::RegisterBenchmark("pictures/big_jpeg_prepared_fit/1080p", [](benchmark::State& state) {
+    })->Unit(benchmark::kMicrosecond), 1.0);
+    WithMinTime(benchmark::RegisterBenchmark("pictures/big_jpeg_prepared_fit/1080p", [](benchmark::State& state) {
       const std::string& file = BigPhoto();
       for (auto _ : state) {
         const TBitmap fitted = DecodeJpeg(file, &kScreen);
         benchmark::DoNotOptimize(fitted.Bits());
       }
-    })->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+    })->Unit(benchmark::kMicrosecond), 1.0);
   }
 } registerPictures;
 
