@@ -576,6 +576,22 @@ void CopyThroughRegion(TBitmap& dst, const TBitmap& src, const TRegion& region) 
 
 namespace {
 
+// Sets n bytes at d to 0xFF. The short runs of a mask (a strip five pixels
+// wide is fifteen bytes) go as overlapping fixed-size stores, not a call.
+void FillOnes(std::uint8_t* d, std::size_t n) {
+  constexpr std::uint64_t ones = ~std::uint64_t{0};
+  if (n >= 8 && n <= 32) {
+    std::memcpy(d, &ones, 8);
+    if (n > 16) {
+      std::memcpy(d + 8, &ones, 8);
+      std::memcpy(d + n - 16, &ones, 8);
+    }
+    std::memcpy(d + n - 8, &ones, 8);
+  } else {
+    std::memset(d, 0xFF, n);
+  }
+}
+
 // d[i] = mask[i] ? a[i] : b[i] for n bytes, where every mask byte is 0 or 0xFF.
 void SelectBytes(std::uint8_t* d, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* mask,
                  std::size_t n) {
@@ -632,7 +648,7 @@ void ComposeThroughRegion(TBitmap& dst, const TBitmap& outside, const TBitmap& i
       mask.assign(rowBytes, 0);
       for (int k = first; k < last; ++k) {
         const int l = std::clamp(boxes[k].x1, 0, W), r = std::clamp(boxes[k].x2, l, W);
-        std::memset(mask.data() + static_cast<std::size_t>(l) * 3, 0xFF, static_cast<std::size_t>(r - l) * 3);
+        FillOnes(mask.data() + static_cast<std::size_t>(l) * 3, static_cast<std::size_t>(r - l) * 3);
       }
       for (; y < bottom; ++y) SelectBytes(dst.Row(y), inside.Row(y), outside.Row(y), mask.data(), rowBytes);
     }
