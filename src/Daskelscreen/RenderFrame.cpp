@@ -16,21 +16,16 @@ void DrawPart(TBitmap& frame, const TBitmap& incoming, const CopyPart& part) {
     StretchCopy(frame, part.d, incoming, part.s);
 }
 
-// The part of the frame that the copies of a copy style are sure to
-// overwrite: the destinations of those whose source lies on the picture (a
-// stretch from there writes every pixel of its destination). Empty when no
-// copy is drawn in this frame.
-TRegion CoveredByCopies(const FrameContext& f, const TBitmap& incoming) {
-  if (f.style < 1 || f.style > 57) return TRegion();
-  const Extents e = ComputeExtents(incoming.Width(), incoming.Height(), *f.progress, f.step);
-  if (e.p < 1 || e.p > 99) return TRegion();
-  const CopyParts parts = CatalogueEntry(f.style).copy(e);
+// The part of the frame that a copy style's copies are sure to overwrite:
+// the destinations of those whose source lies on the picture (a stretch from
+// there writes every pixel of its destination).
+TRegion CoveredByCopies(const CopyParts& parts, const TBitmap& incoming, const TBitmap& frame) {
   TRegion covered;
   for (int i = 0; i < parts.count; ++i) {
     const CopyPart& c = parts.part[i];
     if (c.mirrorLeftRight || c.mirrorTopBottom || c.s.IsEmpty() || c.d.IsEmpty()) continue;
     if (c.s.Intersect(incoming.Bounds()) != c.s) continue;
-    covered.Unite(TRegion(c.d.Intersect(f.frame->Bounds())));
+    covered.Unite(TRegion(c.d.Intersect(frame.Bounds())));
   }
   return covered;
 }
@@ -51,33 +46,34 @@ void DrawOutgoing(TBitmap& frame, const TBitmap& outgoing, const TRegion& skip) 
 void RenderFrame(FrameContext& f) {
   if (!f.frame || !f.oldBitmap || !f.newBitmap || !f.progress) return;
   TBitmap& frame = *f.frame;
+  const TBitmap& outgoing = *f.oldBitmap;
   const TBitmap& incoming = *f.newBitmap;
+  const TransitionStyle* style = f.style >= 0 && f.style < kStyleCount ? &CatalogueEntry(f.style) : nullptr;
 
-  // With nobody to see the frame in between, a region style's frame is
-  // composed in one pass once its region is built: the outgoing picture
-  // outside the region, the incoming one inside.
-  const bool composeLater = !f.onBeforeNewFrame && f.style >= 0 && f.style < kStyleCount &&
-                            CatalogueEntry(f.style).kind == StyleKind::Region && *f.progress > 0 &&
-                            *f.progress < 100;
-  // The cross-fade likewise reads the outgoing picture itself.
-  const bool fadeFromOutgoing = !f.onBeforeNewFrame && f.style >= 0 && f.style < kStyleCount &&
-                                CatalogueEntry(f.style).family == Family::CrossFade && *f.progress > 0 &&
-                                *f.progress < 100;
+  // With nobody to see the frame between the outgoing picture and the finish,
+  // each pixel is written once: a region style composes both pictures
+  // through its region in one pass, a pixel style that can draws from the
+  // outgoing picture itself, and a copy style leaves the outgoing picture out
+  // where its copies cover the frame.
+  const bool unseen = !f.onBeforeNewFrame && style && *f.progress > 0 && *f.progress < 100;
+  const bool composeLater = unseen && style->kind == StyleKind::Region;
+  const bool fromOutgoing = unseen && style->kind == StyleKind::Pixels && style->drawsOutgoing;
+
   if (f.onBeforeNewFrame) {
-    Draw(frame, 0, 0, *f.oldBitmap);
+    Draw(frame, 0, 0, outgoing);
     f.onBeforeNewFrame();
-  } else if (!composeLater && !fadeFromOutgoing) {
-    DrawOutgoing(frame, *f.oldBitmap, CoveredByCopies(f, incoming));
   }
-
   const Extents e = ComputeExtents(incoming.Width(), incoming.Height(), *f.progress, f.step);
+  const CopyParts parts = style && style->kind == StyleKind::Copy ? style->copy(e) : CopyParts();
+  if (!f.onBeforeNewFrame && !composeLater && !fromOutgoing)
+    DrawOutgoing(frame, outgoing, unseen ? CoveredByCopies(parts, incoming, frame) : TRegion());
+
   const Rect whole(0, 0, e.W, e.H);
   CopyPart last{whole, whole};
   TRegion region;
-  if (f.style < 0 || f.style >= kStyleCount) return;
+  if (!style) return;
 
-  const TransitionStyle& style = CatalogueEntry(f.style);
-  switch (style.kind) {
+  switch (style->kind) {
     case StyleKind::Cut:
       if (f.onCustomDraw) {
         f.onCustomDraw();
@@ -86,36 +82,33 @@ void RenderFrame(FrameContext& f) {
         *f.progress = 100;
       }
       break;
-    case StyleKind::Copy: {
-      const CopyParts parts = style.copy(e);
+    case StyleKind::Copy:
       for (int i = 0; i + 1 < parts.count; ++i) {
         DrawPart(frame, incoming, parts.part[i]);
         if (f.invalidate) f.invalidate(parts.part[i].d);
       }
       last = parts.Last();
       break;
-    }
     case StyleKind::Region:
       // At 0 nothing of the region is drawn and at 100 the whole picture is,
       // so the region only matters in between.
-      if (e.p > 0 && e.p < 100) region = style.region(e);
+      if (e.p > 0 && e.p < 100) region = style->region(e);
       break;
     case StyleKind::Pixels:
-      if (fadeFromOutgoing) CrossFade(frame, *f.oldBitmap, incoming, e.p);
-      else style.pixels(frame, incoming, e);
+      style->pixels(frame, fromOutgoing ? &outgoing : nullptr, incoming, e);
       break;
   }
 
   const int p = std::min<int>(*f.progress, 100);
   if (composeLater) {
-    ComposeThroughRegion(frame, *f.oldBitmap, incoming, region);
+    ComposeThroughRegion(frame, outgoing, incoming, region);
   } else if (p == 100) {
     Draw(frame, 0, 0, incoming);
   } else if (p > 0) {
-    if (style.kind == StyleKind::Copy) DrawPart(frame, incoming, last);
+    if (style->kind == StyleKind::Copy) DrawPart(frame, incoming, last);
     else if (!region.IsEmpty()) CopyThroughRegion(frame, incoming, region);
   }
-  const Rect D = style.kind == StyleKind::Copy ? last.d : whole;
+  const Rect D = style->kind == StyleKind::Copy ? last.d : whole;
   if (f.invalidate) f.invalidate(D);
   if (f.onAfterNewFrame) f.onAfterNewFrame();
   if (!f.painting && f.update) f.update();

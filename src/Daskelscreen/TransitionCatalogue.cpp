@@ -107,10 +107,13 @@ TRegion TriangleGrid(const Extents& e) {
   return b.Build();
 }
 
-void Fade(TBitmap& frame, const TBitmap& incoming, const Extents& e) { CrossFade(frame, incoming, e.p); }
+void Fade(TBitmap& frame, const TBitmap* outgoing, const TBitmap& incoming, const Extents& e) {
+  if (outgoing) CrossFade(frame, *outgoing, incoming, e.p);
+  else CrossFade(frame, incoming, e.p);
+}
 
 template <int PivotRight, int PivotBottom>
-void Rotate(TBitmap& frame, const TBitmap& incoming, const Extents& e) {
+void Rotate(TBitmap& frame, const TBitmap*, const TBitmap& incoming, const Extents& e) {
   RotateIn(frame, incoming, PivotRight ? e.W : -1, PivotBottom ? e.H : -1, RotateInAngle(e.p));
 }
 
@@ -128,6 +131,8 @@ void Rotate(TBitmap& frame, const TBitmap& incoming, const Extents& e) {
     Family::fam, StyleKind::Region, nullptr, [](const Extents& e) -> TRegion { EXTENTS; return __VA_ARGS__; } \
   }
 #define PIXELS(fam, fn) TransitionStyle{Family::fam, StyleKind::Pixels, nullptr, nullptr, fn}
+// A pixel style that can draw the outgoing picture itself.
+#define BLEND(fam, fn) TransitionStyle{Family::fam, StyleKind::Pixels, nullptr, nullptr, fn, true}
 // Copy parts: D = S; D with S whole; D and S; a band mirrored across or down.
 #define SAME(l, t, r, b) CopyPart{Rect(l, t, r, b), Rect(l, t, r, b)}
 #define DEST(l, t, r, b) CopyPart{Rect(l, t, r, b), Rect(0, 0, W, H)}
@@ -293,7 +298,7 @@ const TransitionStyle kCatalogue[kStyleCount] = {
                                   T(W - X, H,  half(W), half(H),  W, H),
                                   T(half(W), half(H),  W, 0,  W, Y)})),
 /* 117 */ REGION(Triangle, TriangleGrid(e)),
-/* 118 */ PIXELS(CrossFade, Fade),
+/* 118 */ BLEND(CrossFade, Fade),
 /* 119 */ PIXELS(RotateIn, (Rotate<0, 0>)),
 /* 120 */ PIXELS(RotateIn, (Rotate<0, 1>)),
 /* 121 */ PIXELS(RotateIn, (Rotate<1, 0>)),

@@ -68,7 +68,11 @@ struct TransitionStyle {
   StyleKind kind;
   CopyParts (*copy)(const Extents&) = nullptr;               // copy styles 1..57
   TRegion (*region)(const Extents&) = nullptr;               // region styles 58..117, 123..127
-  void (*pixels)(TBitmap&, const TBitmap&, const Extents&) = nullptr;  // 118..122
+  // Pixel styles 118..122 draw into the frame, which holds the outgoing
+  // picture; a style that draws the outgoing picture itself is handed it
+  // instead (not null) when nobody sees the frame in between.
+  void (*pixels)(TBitmap& frame, const TBitmap* outgoing, const TBitmap& incoming, const Extents&) = nullptr;
+  bool drawsOutgoing = false;
 };
 
 // The entry of a style 0..127.
