@@ -103,7 +103,6 @@ void DrawTransparent(TBitmap& dst, int x, int y, const TBitmap& src, TColor tran
 
 namespace {
 
-
 // One axis of a stretch: which destination pixels are covered and which
 // source pixel each one takes. A negative extent covers the pixels just
 // before its origin and runs backwards: (origin + extent, origin].
@@ -138,7 +137,6 @@ struct Axis {
     return s >= 0 && s < sLimit;
   }
 };
-
 
 #if defined(IMAGESAVER_BYTE_SHUFFLE)
 // A row of a stretch worked out once as byte shuffles: every five
@@ -215,6 +213,7 @@ bool HasByteShuffle() {
   return has;
 }
 #endif
+
 }  // namespace
 
 void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,

@@ -9,28 +9,22 @@
 
 namespace imagesaver {
 
+// n bytes, Size <= n <= 2 * Size, as a move of the first Size bytes and one
+// of the last Size bytes, both read before either is written.
+template <std::size_t Size>
+inline void CopyTwoOverlapping(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
+  std::uint8_t head[Size], tail[Size];
+  std::memcpy(head, s, Size);
+  std::memcpy(tail, s + n - Size, Size);
+  std::memcpy(d, head, Size);
+  std::memcpy(d + n - Size, tail, Size);
+}
+
 inline void CopySpan(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
-  if (n >= 16 && n <= 32) {
-    std::uint64_t a[4];
-    std::memcpy(&a[0], s, 16);
-    std::memcpy(&a[2], s + n - 16, 16);
-    std::memcpy(d, &a[0], 16);
-    std::memcpy(d + n - 16, &a[2], 16);
-  } else if (n >= 8 && n < 16) {
-    std::uint64_t a, b;
-    std::memcpy(&a, s, 8);
-    std::memcpy(&b, s + n - 8, 8);
-    std::memcpy(d, &a, 8);
-    std::memcpy(d + n - 8, &b, 8);
-  } else if (n >= 4 && n < 8) {
-    std::uint32_t a, b;
-    std::memcpy(&a, s, 4);
-    std::memcpy(&b, s + n - 4, 4);
-    std::memcpy(d, &a, 4);
-    std::memcpy(d + n - 4, &b, 4);
-  } else {
-    std::memcpy(d, s, n);
-  }
+  if (n >= 16 && n <= 32) CopyTwoOverlapping<16>(d, s, n);
+  else if (n >= 8 && n < 16) CopyTwoOverlapping<8>(d, s, n);
+  else if (n >= 4 && n < 8) CopyTwoOverlapping<4>(d, s, n);
+  else std::memcpy(d, s, n);
 }
 
 }  // namespace imagesaver
