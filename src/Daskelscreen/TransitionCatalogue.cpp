@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Daskelscreen/PixelEffects.h"
@@ -94,17 +95,13 @@ TRegion TriangleGrid(const Extents& e) {
   const int leg = e.X / 5;
   const int E = e.W > 0 ? MulDiv(leg, e.H, e.W) : 0;
   // All hundred triangles are the same shape moved by whole pixels, so one
-  // is rasterised and its pieces are moved into every cell.
-  const std::vector<Rect> shape = TriangleRegion({0, 0}, {leg, 0}, {0, E}).Rects();
-  RegionBuilder b;
+  // is rasterised and the grid is made of its copies.
+  std::vector<int> columns, rows;
   for (int i = 0; i < 10; ++i) {
-    const int y = Scaled(i, e.H, 10);
-    for (int j = 0; j < 10; ++j) {
-      const int x = Scaled(j, e.W, 10);
-      for (const Rect& r : shape) b.Add(r.Offset(x, y));
-    }
+    rows.push_back(Scaled(i, e.H, 10));
+    columns.push_back(Scaled(i, e.W, 10));
   }
-  return b.Build();
+  return TRegion::Tiled(TriangleRegion({0, 0}, {leg, 0}, {0, E}), std::move(columns), std::move(rows));
 }
 
 void Fade(TBitmap& frame, const TBitmap* outgoing, const TBitmap& incoming, const Extents& e) {

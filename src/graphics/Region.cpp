@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -142,6 +143,23 @@ struct SweepScratch {
   std::vector<std::int32_t> ys;
 };
 
+// Ends the band of rows y0..y1 whose boxes start at out[bandBegin]; bandStart
+// is where the band before it starts. A band that repeats the one just above
+// it extends that one, so no two neighbouring bands are alike.
+void CloseBand(std::vector<pixman_box32_t>& out, std::size_t bandBegin, std::size_t& bandStart, std::int32_t y0,
+               std::int32_t y1) {
+  const std::size_t count = out.size() - bandBegin, previous = bandBegin - bandStart;
+  if (bandBegin > 0 && count == previous && out[bandStart].y2 == y0 &&
+      std::equal(out.begin() + static_cast<std::ptrdiff_t>(bandBegin), out.end(),
+                 out.begin() + static_cast<std::ptrdiff_t>(bandStart),
+                 [](const pixman_box32_t& a, const pixman_box32_t& b) { return a.x1 == b.x1 && a.x2 == b.x2; })) {
+    for (std::size_t k = bandStart; k < bandBegin; ++k) out[k].y2 = y1;
+    out.resize(bandBegin);
+  } else if (count > 0) {
+    bandStart = bandBegin;
+  }
+}
+
 bool SweepUnion(const std::vector<pixman_box32_t>& input, std::vector<pixman_box32_t>& out) {
   thread_local SweepScratch scratch;
   const std::size_t n = input.size();
@@ -197,17 +215,7 @@ bool SweepUnion(const std::vector<pixman_box32_t>& input, std::vector<pixman_box
       r = std::max(r, b.x2);
     }
     out.push_back(pixman_box32_t{l, y0, r, y1});
-    // A band that repeats the one just above it extends that one.
-    const std::size_t count = out.size() - bandBegin, previous = bandBegin - bandStart;
-    if (bandBegin > 0 && count == previous && out[bandStart].y2 == y0 &&
-        std::equal(out.begin() + static_cast<std::ptrdiff_t>(bandBegin), out.end(),
-                   out.begin() + static_cast<std::ptrdiff_t>(bandStart),
-                   [](const pixman_box32_t& a, const pixman_box32_t& b) { return a.x1 == b.x1 && a.x2 == b.x2; })) {
-      for (std::size_t k = bandStart; k < bandBegin; ++k) out[k].y2 = y1;
-      out.resize(bandBegin);
-    } else {
-      bandStart = bandBegin;
-    }
+    CloseBand(out, bandBegin, bandStart, y0, y1);
   }
   return true;
 }
@@ -277,6 +285,81 @@ TRegion TRegion::FromRects(const std::vector<Rect>& rects) {
   // init_rects validates the boxes: overlapping input becomes their union.
   if (!pixman_region32_init_rects(&out.r_, boxes.data(), static_cast<int>(boxes.size())))
     pixman_region32_init(&out.r_);
+  return out;
+}
+
+TRegion TRegion::Tiled(const TRegion& shape, std::vector<int> columns, std::vector<int> rows) {
+  TRegion out;
+  if (shape.IsEmpty() || columns.empty() || rows.empty()) return out;
+  for (auto* offsets : {&columns, &rows}) {
+    for (int& v : *offsets) v = ClampCoord(v);
+    std::sort(offsets->begin(), offsets->end());
+    offsets->erase(std::unique(offsets->begin(), offsets->end()), offsets->end());
+  }
+  // Moved coordinates stay within twice the coordinate limit, inside 32 bits.
+  const auto moved = [](std::int32_t v, int by) { return ClampCoord(v + by); };
+  int n = 0;
+  const pixman_box32_t* box = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&shape.r_), &n);
+  struct Band {
+    std::int32_t y1, y2;
+    int first, last;
+  };
+  thread_local std::vector<Band> bands;
+  bands.clear();
+  for (int k = 0; k < n; ++k)
+    if (bands.empty() || bands.back().y1 != box[k].y1) bands.push_back(Band{box[k].y1, box[k].y2, k, k + 1});
+    else bands.back().last = k + 1;
+  // Every row where some copy's band starts or ends.
+  thread_local std::vector<std::int32_t> edges;
+  edges.clear();
+  for (int dy : rows)
+    for (const Band& b : bands) {
+      edges.push_back(moved(b.y1, dy));
+      edges.push_back(moved(b.y2, dy));
+    }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+
+  // Between two edges each row of copies shows one band of the shape or
+  // none. Its spans moved along the columns come in order of their left ends
+  // when the band is a single span; the rows of copies are merged in turn.
+  using Span = std::pair<std::int32_t, std::int32_t>;
+  thread_local std::vector<Span> spans, row, merged;
+  thread_local std::vector<std::size_t> cursor;
+  thread_local std::vector<pixman_box32_t> banded;
+  cursor.assign(rows.size(), 0);
+  banded.clear();
+  std::size_t bandStart = 0;
+  for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
+    const std::int32_t y0 = edges[e], y1 = edges[e + 1];
+    spans.clear();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      std::size_t& c = cursor[i];
+      while (c < bands.size() && moved(bands[c].y2, rows[i]) <= y0) ++c;
+      if (c == bands.size() || moved(bands[c].y1, rows[i]) > y0) continue;
+      row.clear();
+      for (int dx : columns)
+        for (int k = bands[c].first; k < bands[c].last; ++k)
+          if (const Span m(moved(box[k].x1, dx), moved(box[k].x2, dx)); m.first < m.second) row.push_back(m);
+      if (bands[c].last - bands[c].first > 1) std::sort(row.begin(), row.end());
+      merged.clear();
+      std::merge(spans.begin(), spans.end(), row.begin(), row.end(), std::back_inserter(merged));
+      spans.swap(merged);
+    }
+    if (spans.empty()) continue;
+    const std::size_t bandBegin = banded.size();
+    std::int32_t l = spans[0].first, r = spans[0].second;
+    for (const Span& s : spans) {
+      if (s.first > r) {
+        banded.push_back(pixman_box32_t{l, y0, r, y1});
+        l = s.first;
+      }
+      r = std::max(r, s.second);
+    }
+    banded.push_back(pixman_box32_t{l, y0, r, y1});
+    CloseBand(banded, bandBegin, bandStart, y0, y1);
+  }
+  AdoptBanded(out.r_, banded);
   return out;
 }
 

@@ -40,6 +40,9 @@ class TRegion {
   // A closed polygon filled with the winding rule (CreatePolygonRgn, WINDING).
   static TRegion Polygon(const std::vector<Point>& points);
   static TRegion Triangle(Point a, Point b, Point c) { return Polygon({a, b, c}); }
+  // The union of shape moved by (dx, dy) for every dx of columns and dy of
+  // rows: a grid of copies, made row by row in the banded form directly.
+  static TRegion Tiled(const TRegion& shape, std::vector<int> columns, std::vector<int> rows);
 
   TRegion& Unite(const TRegion& o);
   TRegion& Intersect(const TRegion& o);

@@ -65,6 +65,41 @@ TEST(Region, BuilderGivesTheSameUnionAsPieceByPiece) {
   EXPECT_TRUE(RegionBuilder().Build().IsEmpty());
 }
 
+TEST(Region, TiledIsTheUnionOfTheMovedCopies) {
+  const TRegion ring = TRegion::RoundRect(0, 0, 12, 10, 6, 6).Xor(TRegion(Rect(3, 3, 7, 6)));
+  const TRegion shapes[] = {TRegion::Triangle({0, 0}, {13, 0}, {0, 7}), ring,
+                            TRegion(Rect(0, 0, 3, 9)).Unite(TRegion(Rect(6, 4, 8, 12)))};
+  struct Offsets {
+    std::vector<int> columns, rows;
+  };
+  const Offsets grids[] = {
+      {{0, 5, 10, 15}, {0, 4, 8}},           // copies overlapping their neighbours
+      {{20, -3, 5, 5, 0}, {30, -2, 0, 4}},  // unsorted, repeated, negative, far apart
+      {{7}, {0, 1, 2, 3}},                   // one column of copies a row apart
+      {{INT_MIN, 0, INT_MAX}, {INT_MAX, -5, INT_MIN}},
+  };
+  for (const TRegion& shape : shapes)
+    for (const Offsets& g : grids) {
+      RegionBuilder expected;
+      for (int dx : g.columns)
+        for (int dy : g.rows)
+          shape.ForEachRect([&](const Rect& r) {
+            const auto at = [](int v, int by) {
+              return static_cast<int>(std::clamp<long long>(static_cast<long long>(ClampCoord(by)) + v,
+                                                            -CoordLimit, CoordLimit));
+            };
+            expected.Add(Rect(at(r.left, dx), at(r.top, dy), at(r.right, dx), at(r.bottom, dy)));
+          });
+      EXPECT_TRUE(TRegion::Tiled(shape, g.columns, g.rows) == expected.Build());
+    }
+  TRegion byHand;
+  for (int dx : {0, 5, 10, 15})
+    for (int dy : {0, 4, 8}) byHand.Unite(TRegion(ring).Offset(dx, dy));
+  EXPECT_TRUE(TRegion::Tiled(ring, {0, 5, 10, 15}, {0, 4, 8}) == byHand);
+  EXPECT_TRUE(TRegion::Tiled(TRegion(), {0}, {0}).IsEmpty());
+  EXPECT_TRUE(TRegion::Tiled(ring, {}, {0}).IsEmpty());
+}
+
 TEST(Region, HugeAndDegenerateInputIsClippedOrEmpty) {
   EXPECT_TRUE(TRegion(Rect(5, 5, 5, 9)).IsEmpty());
   const TRegion huge(Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX));
