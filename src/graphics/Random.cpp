@@ -9,8 +9,8 @@ namespace {
 // the generator's speed shows in the frame time.
 class Generator {
  public:
-  explicit Generator(std::uint64_t seed) { Seed(seed); }
-  void Seed(std::uint64_t seed) {
+  constexpr explicit Generator(std::uint64_t seed) { Seed(seed); }
+  constexpr void Seed(std::uint64_t seed) {
     for (std::uint64_t& word : s_) {
       seed += 0x9e3779b97f4a7c15ULL;
       std::uint64_t z = seed;
@@ -32,14 +32,13 @@ class Generator {
   }
 
  private:
-  static std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-  std::uint64_t s_[4];
+  static constexpr std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  std::uint64_t s_[4] = {};
 };
 
-Generator& Shared() {
-  static Generator g(0x5eed);
-  return g;
-}
+// Made at compile time, so using it needs no check that it exists yet.
+constinit Generator shared(0x5eed);
+Generator& Shared() { return shared; }
 
 }  // namespace
 
