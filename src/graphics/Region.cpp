@@ -143,24 +143,40 @@ struct SweepScratch {
   std::vector<std::int32_t> ys;
 };
 
-// Ends the band of rows y0..y1 whose boxes start at out[bandBegin]; bandStart
-// is where the band before it starts. A band that repeats the one just above
-// it extends that one, so no two neighbouring bands are alike.
-void CloseBand(std::vector<pixman_box32_t>& out, std::size_t bandBegin, std::size_t& bandStart, std::int32_t y0,
-               std::int32_t y1) {
-  const std::size_t count = out.size() - bandBegin, previous = bandBegin - bandStart;
-  if (bandBegin > 0 && count == previous && out[bandStart].y2 == y0 &&
-      std::equal(out.begin() + static_cast<std::ptrdiff_t>(bandBegin), out.end(),
-                 out.begin() + static_cast<std::ptrdiff_t>(bandStart),
-                 [](const pixman_box32_t& a, const pixman_box32_t& b) { return a.x1 == b.x1 && a.x2 == b.x2; })) {
-    for (std::size_t k = bandStart; k < bandBegin; ++k) out[k].y2 = y1;
-    out.resize(bandBegin);
-  } else if (count > 0) {
-    bandStart = bandBegin;
+// Boxes in pixman's banded form, written band by band into storage that
+// only grows, so that writing a box is a store rather than a checked append.
+class BandWriter {
+ public:
+  void Clear() { used_ = bandStart_ = 0; }
+  // Room for n more boxes, to be written with Put.
+  void Reserve(std::size_t n) {
+    if (store_.size() < used_ + n) store_.resize(std::max(used_ + n, 2 * store_.size()));
   }
-}
+  void Put(const pixman_box32_t& b) { store_[used_++] = b; }
+  std::size_t Size() const { return used_; }
+  const pixman_box32_t* Data() const { return store_.data(); }
+  // Ends the band of rows y0..y1 whose boxes start at bandBegin. A band that
+  // repeats the one just above it extends that one, so no two neighbouring
+  // bands are alike.
+  void CloseBand(std::size_t bandBegin, std::int32_t y0, std::int32_t y1) {
+    pixman_box32_t* out = store_.data();
+    const std::size_t count = used_ - bandBegin, previous = bandBegin - bandStart_;
+    if (bandBegin > 0 && count == previous && out[bandStart_].y2 == y0 &&
+        std::equal(out + bandBegin, out + used_, out + bandStart_,
+                   [](const pixman_box32_t& a, const pixman_box32_t& b) { return a.x1 == b.x1 && a.x2 == b.x2; })) {
+      for (std::size_t k = bandStart_; k < bandBegin; ++k) out[k].y2 = y1;
+      used_ = bandBegin;
+    } else if (count > 0) {
+      bandStart_ = bandBegin;
+    }
+  }
 
-bool SweepUnion(const std::vector<pixman_box32_t>& input, std::vector<pixman_box32_t>& out) {
+ private:
+  std::vector<pixman_box32_t> store_;
+  std::size_t used_ = 0, bandStart_ = 0;
+};
+
+bool SweepUnion(const std::vector<pixman_box32_t>& input, BandWriter& out) {
   thread_local SweepScratch scratch;
   const std::size_t n = input.size();
   // Boxes in x order, so that any band's boxes in index order are in x order.
@@ -181,41 +197,40 @@ bool SweepUnion(const std::vector<pixman_box32_t>& input, std::vector<pixman_box
   }
 
   const std::size_t budget = 64 * n + (std::size_t{1} << 20);
-  std::size_t work = 0, nextTop = 0, bandStart = 0;
+  std::size_t work = 0, nextTop = 0;
   auto &active = scratch.active, &merged = scratch.merged;
   active.clear();
-  out.clear();
+  out.Clear();
   for (std::size_t i = 0; i + 1 < ys.size(); ++i) {
     const std::int32_t y0 = ys[i], y1 = ys[i + 1];
     active.erase(std::remove_if(active.begin(), active.end(), [&](std::uint32_t k) { return boxes[k].y2 <= y0; }),
                  active.end());
     // Boxes starting here arrive in index order, that is in x order; merge them in.
-    if (nextTop < n && boxes[byTop[nextTop]].y1 == y0) {
-      merged.clear();
-      std::size_t k = 0;
-      while (nextTop < n && boxes[byTop[nextTop]].y1 == y0) {
-        const std::uint32_t add = byTop[nextTop++];
-        while (k < active.size() && active[k] < add) merged.push_back(active[k++]);
-        merged.push_back(add);
-      }
-      merged.insert(merged.end(), active.begin() + static_cast<std::ptrdiff_t>(k), active.end());
+    std::size_t topEnd = nextTop;
+    while (topEnd < n && boxes[byTop[topEnd]].y1 == y0) ++topEnd;
+    if (topEnd > nextTop) {
+      merged.resize(active.size() + (topEnd - nextTop));
+      std::merge(active.begin(), active.end(), byTop.begin() + static_cast<std::ptrdiff_t>(nextTop),
+                 byTop.begin() + static_cast<std::ptrdiff_t>(topEnd), merged.begin());
       active.swap(merged);
+      nextTop = topEnd;
     }
     work += active.size() + 1;
     if (work > budget) return false;
     if (active.empty()) continue;
-    const std::size_t bandBegin = out.size();
+    const std::size_t bandBegin = out.Size();
+    out.Reserve(active.size());
     std::int32_t l = boxes[active[0]].x1, r = boxes[active[0]].x2;
     for (std::size_t k = 1; k < active.size(); ++k) {
       const pixman_box32_t& b = boxes[active[k]];
       if (b.x1 > r) {
-        out.push_back(pixman_box32_t{l, y0, r, y1});
+        out.Put(pixman_box32_t{l, y0, r, y1});
         l = b.x1;
       }
       r = std::max(r, b.x2);
     }
-    out.push_back(pixman_box32_t{l, y0, r, y1});
-    CloseBand(out, bandBegin, bandStart, y0, y1);
+    out.Put(pixman_box32_t{l, y0, r, y1});
+    out.CloseBand(bandBegin, y0, y1);
   }
   return true;
 }
@@ -227,18 +242,20 @@ bool SweepUnion(const std::vector<pixman_box32_t>& input, std::vector<pixman_box
 // boxes, so they are handed over as they are: pixman copies them from a
 // borrowed block, which is never given to pixman to free, into storage of its
 // own allocation.
-void AdoptBanded(pixman_region32_t& region, const std::vector<pixman_box32_t>& boxes) {
-  if (boxes.empty()) return;
-  if (boxes.size() == 1) {
+void AdoptBanded(pixman_region32_t& region, const BandWriter& banded) {
+  const pixman_box32_t* boxes = banded.Data();
+  const std::size_t count = banded.Size();
+  if (count == 0) return;
+  if (count == 1) {
     const pixman_box32_t& b = boxes[0];
     pixman_region32_reset(&region, const_cast<pixman_box32_t*>(&b));
     return;
   }
-  const long n = static_cast<long>(boxes.size());
-  pixman_box32_t extents{boxes.front().x1, boxes.front().y1, boxes.front().x2, boxes.back().y2};
-  for (const pixman_box32_t& b : boxes) {
-    extents.x1 = std::min(extents.x1, b.x1);
-    extents.x2 = std::max(extents.x2, b.x2);
+  const long n = static_cast<long>(count);
+  pixman_box32_t extents{boxes[0].x1, boxes[0].y1, boxes[0].x2, boxes[count - 1].y2};
+  for (std::size_t k = 0; k < count; ++k) {
+    extents.x1 = std::min(extents.x1, boxes[k].x1);
+    extents.x2 = std::max(extents.x2, boxes[k].x2);
   }
   if (Capacity(region) < n)
     if (SpareStorage* spare = Spare(); spare && Capacity(spare->r) >= n) std::swap(region, spare->r);
@@ -246,18 +263,18 @@ void AdoptBanded(pixman_region32_t& region, const std::vector<pixman_box32_t>& b
     // Storage of pixman's own allocation, large enough: fill it in place.
     region.extents = extents;
     region.data->numRects = n;
-    std::memcpy(reinterpret_cast<unsigned char*>(region.data) + sizeof(pixman_region32_data_t), boxes.data(),
-                boxes.size() * sizeof(pixman_box32_t));
+    std::memcpy(reinterpret_cast<unsigned char*>(region.data) + sizeof(pixman_region32_data_t), boxes,
+                count * sizeof(pixman_box32_t));
     return;
   }
   thread_local std::vector<std::max_align_t> block;
-  const std::size_t bytes = sizeof(pixman_region32_data_t) + boxes.size() * sizeof(pixman_box32_t);
+  const std::size_t bytes = sizeof(pixman_region32_data_t) + count * sizeof(pixman_box32_t);
   block.resize((bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
   auto* data = reinterpret_cast<pixman_region32_data_t*>(block.data());
-  data->size = static_cast<long>(boxes.size());
-  data->numRects = static_cast<long>(boxes.size());
-  std::memcpy(reinterpret_cast<unsigned char*>(block.data()) + sizeof(pixman_region32_data_t), boxes.data(),
-              boxes.size() * sizeof(pixman_box32_t));
+  data->size = n;
+  data->numRects = n;
+  std::memcpy(reinterpret_cast<unsigned char*>(block.data()) + sizeof(pixman_region32_data_t), boxes,
+              count * sizeof(pixman_box32_t));
   pixman_region32_t borrowed;
   borrowed.extents = extents;
   borrowed.data = data;
@@ -276,7 +293,7 @@ TRegion TRegion::FromRects(const std::vector<Rect>& rects) {
   }
   TRegion out;
   if (boxes.empty()) return out;
-  thread_local std::vector<pixman_box32_t> banded;
+  thread_local BandWriter banded;
   if (SweepUnion(boxes, banded)) {
     AdoptBanded(out.r_, banded);
     return out;
@@ -326,10 +343,9 @@ TRegion TRegion::Tiled(const TRegion& shape, std::vector<int> columns, std::vect
   using Span = std::pair<std::int32_t, std::int32_t>;
   thread_local std::vector<Span> spans, row, merged;
   thread_local std::vector<std::size_t> cursor;
-  thread_local std::vector<pixman_box32_t> banded;
+  thread_local BandWriter banded;
   cursor.assign(rows.size(), 0);
-  banded.clear();
-  std::size_t bandStart = 0;
+  banded.Clear();
   for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
     const std::int32_t y0 = edges[e], y1 = edges[e + 1];
     spans.clear();
@@ -347,17 +363,18 @@ TRegion TRegion::Tiled(const TRegion& shape, std::vector<int> columns, std::vect
       spans.swap(merged);
     }
     if (spans.empty()) continue;
-    const std::size_t bandBegin = banded.size();
+    const std::size_t bandBegin = banded.Size();
+    banded.Reserve(spans.size());
     std::int32_t l = spans[0].first, r = spans[0].second;
     for (const Span& s : spans) {
       if (s.first > r) {
-        banded.push_back(pixman_box32_t{l, y0, r, y1});
+        banded.Put(pixman_box32_t{l, y0, r, y1});
         l = s.first;
       }
       r = std::max(r, s.second);
     }
-    banded.push_back(pixman_box32_t{l, y0, r, y1});
-    CloseBand(banded, bandBegin, bandStart, y0, y1);
+    banded.Put(pixman_box32_t{l, y0, r, y1});
+    banded.CloseBand(bandBegin, y0, y1);
   }
   AdoptBanded(out.r_, banded);
   return out;

@@ -332,6 +332,10 @@ TEST(ComposeThroughRegion, TakesInsideWhereTheRegionCoversAndOutsideElsewhere) {
     // comb of one-pixel teeth, so one band holds as many boxes as blinds do.
     builder.Add(Rect(5, c.h + 5, 9, c.h + 8));
     for (int x = -1; x < c.w + 2; x += 2) builder.Add(Rect(x, 2, x + 1, 4));
+    // Teeth of a ragged edge, each ending on a row of its own, some wide
+    // enough to join their neighbours: one-row bands of many boxes, each a
+    // little different from the one above.
+    for (int x = -4; x < c.w + 30; x += 2) builder.Add(Rect(x, 12, x + 1 + (x % 8 == 0), 13 + (x + 4) * 7 % 11));
     const TRegion region = builder.Build();
     const TBitmap outside = picture(c.outW, c.outH, 1), inside = picture(c.inW, c.inH, 2);
     TBitmap expected = picture(c.w, c.h, 3), composed = expected;
