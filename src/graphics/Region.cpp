@@ -139,7 +139,15 @@ void StableOrder(std::size_t n, Key key, std::vector<std::uint32_t>& order, std:
 // cost more in page faults than the sweep itself.
 struct SweepScratch {
   std::vector<pixman_box32_t> boxes;
-  std::vector<std::uint32_t> byLeft, byTop, byBottom, counts, active, merged;
+  std::vector<std::uint32_t> byLeft, byTop, byBottom, counts;
+  // The boxes crossing the current band, in x order, with what the band
+  // needs of them at hand rather than behind an index.
+  struct Active {
+    std::uint32_t index;
+    std::int32_t x1, x2, y2;
+    bool operator<(const Active& o) const { return index < o.index; }
+  };
+  std::vector<Active> active, merged, starting;
   std::vector<std::int32_t> ys;
 };
 
@@ -198,31 +206,32 @@ bool SweepUnion(const std::vector<pixman_box32_t>& input, BandWriter& out) {
 
   const std::size_t budget = 64 * n + (std::size_t{1} << 20);
   std::size_t work = 0, nextTop = 0;
-  auto &active = scratch.active, &merged = scratch.merged;
+  auto &active = scratch.active, &merged = scratch.merged, &starting = scratch.starting;
   active.clear();
   out.Clear();
   for (std::size_t i = 0; i + 1 < ys.size(); ++i) {
     const std::int32_t y0 = ys[i], y1 = ys[i + 1];
-    active.erase(std::remove_if(active.begin(), active.end(), [&](std::uint32_t k) { return boxes[k].y2 <= y0; }),
+    active.erase(std::remove_if(active.begin(), active.end(), [&](const auto& a) { return a.y2 <= y0; }),
                  active.end());
     // Boxes starting here arrive in index order, that is in x order; merge them in.
-    std::size_t topEnd = nextTop;
-    while (topEnd < n && boxes[byTop[topEnd]].y1 == y0) ++topEnd;
-    if (topEnd > nextTop) {
-      merged.resize(active.size() + (topEnd - nextTop));
-      std::merge(active.begin(), active.end(), byTop.begin() + static_cast<std::ptrdiff_t>(nextTop),
-                 byTop.begin() + static_cast<std::ptrdiff_t>(topEnd), merged.begin());
+    if (nextTop < n && boxes[byTop[nextTop]].y1 == y0) {
+      starting.clear();
+      for (; nextTop < n && boxes[byTop[nextTop]].y1 == y0; ++nextTop) {
+        const pixman_box32_t& b = boxes[byTop[nextTop]];
+        starting.push_back({byTop[nextTop], b.x1, b.x2, b.y2});
+      }
+      merged.resize(active.size() + starting.size());
+      std::merge(active.begin(), active.end(), starting.begin(), starting.end(), merged.begin());
       active.swap(merged);
-      nextTop = topEnd;
     }
     work += active.size() + 1;
     if (work > budget) return false;
     if (active.empty()) continue;
     const std::size_t bandBegin = out.Size();
     out.Reserve(active.size());
-    std::int32_t l = boxes[active[0]].x1, r = boxes[active[0]].x2;
+    std::int32_t l = active[0].x1, r = active[0].x2;
     for (std::size_t k = 1; k < active.size(); ++k) {
-      const pixman_box32_t& b = boxes[active[k]];
+      const auto& b = active[k];
       if (b.x1 > r) {
         out.Put(pixman_box32_t{l, y0, r, y1});
         l = b.x1;
