@@ -12,6 +12,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// A 32-byte select is chosen at run time where the processor has it. Not on
+// Windows, whose compilers do not keep 32-byte stack slots aligned.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#include <immintrin.h>
+#define IMAGESAVER_WIDE_SELECT 1
+#endif
 
 namespace imagesaver {
 
@@ -156,13 +162,31 @@ struct SweepScratch {
 class BandWriter {
  public:
   void Clear() { used_ = bandStart_ = 0; }
-  // Room for n more boxes, to be written with Put.
+  std::size_t Size() const { return used_; }
+  const pixman_box32_t* Data() const { return store_.data(); }
+  // Adds the band of rows y0..y1 covered by the spans [first, last) (each
+  // with x1 and x2), which are in order of their left ends and may overlap.
+  template <typename It>
+  void AddBand(It first, It last, std::int32_t y0, std::int32_t y1) {
+    if (first == last) return;
+    const std::size_t bandBegin = used_;
+    Reserve(static_cast<std::size_t>(last - first));
+    std::int32_t l = first->x1, r = first->x2;
+    for (++first; first != last; ++first) {
+      if (first->x1 > r) {
+        store_[used_++] = pixman_box32_t{l, y0, r, y1};
+        l = first->x1;
+      }
+      r = std::max(r, first->x2);
+    }
+    store_[used_++] = pixman_box32_t{l, y0, r, y1};
+    CloseBand(bandBegin, y0, y1);
+  }
+
+ private:
   void Reserve(std::size_t n) {
     if (store_.size() < used_ + n) store_.resize(std::max(used_ + n, 2 * store_.size()));
   }
-  void Put(const pixman_box32_t& b) { store_[used_++] = b; }
-  std::size_t Size() const { return used_; }
-  const pixman_box32_t* Data() const { return store_.data(); }
   // Ends the band of rows y0..y1 whose boxes start at bandBegin. A band that
   // repeats the one just above it extends that one, so no two neighbouring
   // bands are alike.
@@ -179,7 +203,6 @@ class BandWriter {
     }
   }
 
- private:
   std::vector<pixman_box32_t> store_;
   std::size_t used_ = 0, bandStart_ = 0;
 };
@@ -226,20 +249,7 @@ bool SweepUnion(const std::vector<pixman_box32_t>& input, BandWriter& out) {
     }
     work += active.size() + 1;
     if (work > budget) return false;
-    if (active.empty()) continue;
-    const std::size_t bandBegin = out.Size();
-    out.Reserve(active.size());
-    std::int32_t l = active[0].x1, r = active[0].x2;
-    for (std::size_t k = 1; k < active.size(); ++k) {
-      const auto& b = active[k];
-      if (b.x1 > r) {
-        out.Put(pixman_box32_t{l, y0, r, y1});
-        l = b.x1;
-      }
-      r = std::max(r, b.x2);
-    }
-    out.Put(pixman_box32_t{l, y0, r, y1});
-    out.CloseBand(bandBegin, y0, y1);
+    out.AddBand(active.begin(), active.end(), y0, y1);
   }
   return true;
 }
@@ -349,7 +359,10 @@ TRegion TRegion::Tiled(const TRegion& shape, std::vector<int> columns, std::vect
   // Between two edges each row of copies shows one band of the shape or
   // none. Its spans moved along the columns come in order of their left ends
   // when the band is a single span; the rows of copies are merged in turn.
-  using Span = std::pair<std::int32_t, std::int32_t>;
+  struct Span {
+    std::int32_t x1, x2;
+    bool operator<(const Span& o) const { return x1 < o.x1 || (x1 == o.x1 && x2 < o.x2); }
+  };
   thread_local std::vector<Span> spans, row, merged;
   thread_local std::vector<std::size_t> cursor;
   thread_local BandWriter banded;
@@ -365,25 +378,13 @@ TRegion TRegion::Tiled(const TRegion& shape, std::vector<int> columns, std::vect
       row.clear();
       for (int dx : columns)
         for (int k = bands[c].first; k < bands[c].last; ++k)
-          if (const Span m(moved(box[k].x1, dx), moved(box[k].x2, dx)); m.first < m.second) row.push_back(m);
+          if (const Span m{moved(box[k].x1, dx), moved(box[k].x2, dx)}; m.x1 < m.x2) row.push_back(m);
       if (bands[c].last - bands[c].first > 1) std::sort(row.begin(), row.end());
       merged.clear();
       std::merge(spans.begin(), spans.end(), row.begin(), row.end(), std::back_inserter(merged));
       spans.swap(merged);
     }
-    if (spans.empty()) continue;
-    const std::size_t bandBegin = banded.Size();
-    banded.Reserve(spans.size());
-    std::int32_t l = spans[0].first, r = spans[0].second;
-    for (const Span& s : spans) {
-      if (s.first > r) {
-        banded.Put(pixman_box32_t{l, y0, r, y1});
-        l = s.first;
-      }
-      r = std::max(r, s.second);
-    }
-    banded.Put(pixman_box32_t{l, y0, r, y1});
-    banded.CloseBand(bandBegin, y0, y1);
+    banded.AddBand(spans.begin(), spans.end(), y0, y1);
   }
   AdoptBanded(out.r_, banded);
   return out;
@@ -701,9 +702,34 @@ void FillOnes(std::uint8_t* d, std::size_t n) {
   }
 }
 
+#if defined(IMAGESAVER_WIDE_SELECT)
+__attribute__((target("avx2"))) void SelectBytesWide(std::uint8_t* d, const std::uint8_t* a, const std::uint8_t* b,
+                                                    const std::uint8_t* mask, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i));
+    const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(vb, va, m));
+  }
+  for (; i < n; ++i) d[i] = static_cast<std::uint8_t>((a[i] & mask[i]) | (b[i] & ~mask[i]));
+}
+
+bool HasWideSelect() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
 // d[i] = mask[i] ? a[i] : b[i] for n bytes, where every mask byte is 0 or 0xFF.
 void SelectBytes(std::uint8_t* d, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* mask,
                  std::size_t n) {
+#if defined(IMAGESAVER_WIDE_SELECT)
+  if (HasWideSelect()) return SelectBytesWide(d, a, b, mask, n);
+#endif
   std::size_t i = 0;
 #if defined(__SSE2__)
   for (; i + 16 <= n; i += 16) {
