@@ -21,7 +21,7 @@ int Jitter(int c) {
 // Builds pieces in row coordinates (u along the strip, v across the strips);
 // the column builders are the same walk with the axes exchanged.
 struct Pieces {
-  RegionBuilder& out;
+  ColumnBuilder& out;
   bool transposed;
   void Add(int u0, int v0, int u1, int v1) {
     if (transposed) out.Add(Rect(v0, u0, v1, u1));
@@ -59,10 +59,13 @@ void Blinds(Pieces pieces, int a, int mode, int band, int length, int depth) {
   }
 }
 
+// A ragged strip is thicker by what is left over at the end of the depth.
+int StripThickness(int depth) { return kStrip + depth % kStrip; }
+
 void Ragged(Pieces pieces, int extent, int mode, int length, int depth) {
   if (mode == 0) return;
   const int c = extent < length ? length / 7 : 0;
-  const int thickness = kStrip + depth % kStrip;
+  const int thickness = StripThickness(depth);
   for (int off = 0; off < depth; off += kStrip) {
     const int end = off + thickness;
     switch (mode) {
@@ -86,13 +89,23 @@ void Ragged(Pieces pieces, int extent, int mode, int length, int depth) {
   }
 }
 
+// The steps of the sparkle along a side of the given length: blocks f
+// pixels square in count places ahead of the edge, rows of them every
+// advance pixels.
+struct SparkleSteps {
+  int e, f, count, nearLimit, advance;
+  SparkleSteps(int extent, int length)
+      : e(extent < length ? length / 10 : 0),
+        f(std::max(e / 20, 2)),
+        count(e / f),
+        nearLimit((3 * e / f) / 4),
+        advance(std::max(half(f), 1)) {}
+};
+
 void Sparkle(Pieces pieces, int extent, int mode, int length, int depth) {
   if (mode == 0) return;
-  const int e = extent < length ? length / 10 : 0;
-  const int f = std::max(e / 20, 2);
-  const int count = e / f;
-  const int nearLimit = (3 * e / f) / 4;
-  const int advance = std::max(half(f), 1);
+  const SparkleSteps steps(extent, length);
+  const int f = steps.f, count = steps.count, nearLimit = steps.nearLimit, advance = steps.advance;
   const int edge = mode == 1 ? length - extent : extent;
   for (int s = 0; s < depth; s += advance) {
     if (mode == 1) pieces.Add(edge, s, length, s + f);
@@ -110,7 +123,7 @@ void Sparkle(Pieces pieces, int extent, int mode, int length, int depth) {
 
 TRegion BlindsRegion(int a, int b, int rowsMode, int columnsMode, int band, int W, int H) {
   if (W <= 0 || H <= 0) return TRegion();
-  RegionBuilder out;
+  ColumnBuilder out(kStrip, kStrip);
   Blinds(Pieces{out, false}, a, rowsMode, band, W, H);
   Blinds(Pieces{out, true}, b, columnsMode, band, H, W);
   return out.Build();
@@ -118,7 +131,7 @@ TRegion BlindsRegion(int a, int b, int rowsMode, int columnsMode, int band, int 
 
 TRegion RaggedRegion(int X, int Y, int rowsMode, int columnsMode, int W, int H) {
   if (W <= 0 || H <= 0) return TRegion();
-  RegionBuilder out;
+  ColumnBuilder out(kStrip, StripThickness(W));
   Ragged(Pieces{out, false}, X, rowsMode, W, H);
   Ragged(Pieces{out, true}, Y, columnsMode, H, W);
   return out.Build();
@@ -126,7 +139,8 @@ TRegion RaggedRegion(int X, int Y, int rowsMode, int columnsMode, int W, int H) 
 
 TRegion SparkleRegion(int X, int Y, int rowsMode, int columnsMode, int W, int H) {
   if (W <= 0 || H <= 0) return TRegion();
-  RegionBuilder out;
+  const SparkleSteps columns(Y, H);
+  ColumnBuilder out(columns.advance, columns.f);
   Sparkle(Pieces{out, false}, X, rowsMode, W, H);
   Sparkle(Pieces{out, true}, Y, columnsMode, H, W);
   return out.Build();

@@ -66,6 +66,7 @@ class TRegion {
   const pixman_region32_t* Raw() const { return &r_; }
 
  private:
+  friend class ColumnBuilder;
   pixman_region32_t r_;
 };
 
@@ -90,6 +91,30 @@ class RegionBuilder {
 
  private:
   std::vector<Rect> rects_;
+};
+
+// Collects pieces like RegionBuilder, for regions where many pieces are
+// columns of one width standing at regular steps across (the strips of blinds
+// and of ragged and sparkling edges). The union walks down the rows with each
+// column as a bit, so a row costs what its runs of columns cost rather than a
+// step for every column standing in it; the other pieces, a few to a row, are
+// walked as boxes alongside.
+class ColumnBuilder {
+ public:
+  // Columns stand at x = k * pitch for k >= 0 and are width pixels wide.
+  ColumnBuilder(int pitch, int width);
+  // Any piece; one that is such a column goes with the columns.
+  void Add(const Rect& r);
+  // The union, or an empty region when nothing was added.
+  TRegion Build() const;
+
+ private:
+  struct Column {
+    int k, top, bottom;
+  };
+  int pitch_, width_;
+  std::vector<Column> columns_;
+  std::vector<Rect> others_;
 };
 
 // Copies the pixels of src that lie in the region to the same positions of

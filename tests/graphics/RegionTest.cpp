@@ -100,6 +100,44 @@ TEST(Region, TiledIsTheUnionOfTheMovedCopies) {
   EXPECT_TRUE(TRegion::Tiled(ring, {}, {0}).IsEmpty());
 }
 
+TEST(Region, ColumnBuilderGivesTheSameUnionAsRegionBuilder) {
+  // Columns a step apart and wider than the step, narrower, and as wide;
+  // enough of them to run across several words of bits, some covering every
+  // column at once; pieces of one column meeting or overlapping; pieces off
+  // the grid, left of it and far beyond it.
+  std::mt19937 rng(21);
+  struct Grid {
+    int pitch, width;
+  };
+  for (const Grid g : {Grid{5, 5}, Grid{2, 5}, Grid{7, 3}, Grid{1, 1}}) {
+    for (int round = 0; round < 6; ++round) {
+      std::uniform_int_distribution<int> column(0, 191), row(-5, 60), length(0, 30), coin(0, 9);
+      ColumnBuilder columns(g.pitch, g.width);
+      RegionBuilder expected;
+      const auto add = [&](const Rect& r) {
+        columns.Add(r);
+        expected.Add(r);
+      };
+      for (int i = 0; i < 400; ++i) {
+        const int k = column(rng), top = row(rng);
+        add(Rect(k * g.pitch, top, k * g.pitch + g.width, top + length(rng)));
+        if (coin(rng) == 0) add(Rect(k * g.pitch, top + 3, k * g.pitch + g.width, top - 2));
+        if (coin(rng) == 0) add(Rect(k * g.pitch + 1, top, k * g.pitch + g.width + 3, top + 4));
+      }
+      if (round % 2 == 0)
+        for (int k = 0; k < 192; ++k) add(Rect(k * g.pitch, 20, k * g.pitch + g.width, 24 + k % 3));
+      add(Rect(-g.pitch, 0, 0, 9));
+      add(Rect(g.pitch << 17, 1, (g.pitch << 17) + g.width, 3));
+      add(Rect(3, 70, 900, 72));
+      EXPECT_TRUE(columns.Build() == expected.Build()) << g.pitch << "/" << g.width << " round " << round;
+    }
+  }
+  EXPECT_TRUE(ColumnBuilder(5, 5).Build().IsEmpty());
+  ColumnBuilder onlyOthers(5, 5);
+  onlyOthers.Add(Rect(1, 1, 4, 4));
+  EXPECT_TRUE(onlyOthers.Build() == TRegion(Rect(1, 1, 4, 4)));
+}
+
 TEST(Region, HugeAndDegenerateInputIsClippedOrEmpty) {
   EXPECT_TRUE(TRegion(Rect(5, 5, 5, 9)).IsEmpty());
   const TRegion huge(Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX));
