@@ -1,11 +1,12 @@
 #include "graphics/Bitmap.h"
+#include "graphics/CpuFeatures.h"
 #include "graphics/SpanCopy.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(IMAGESAVER_CPU_FEATURES)
 #include <tmmintrin.h>
 #define IMAGESAVER_BYTE_SHUFFLE 1
 #endif
@@ -204,14 +205,6 @@ __attribute__((target("ssse3"))) void ShuffleRow(std::uint8_t* d, const std::uin
     d += 3 * ShufflePlan::kPixels;
   }
 }
-
-bool HasByteShuffle() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") != 0;
-  }();
-  return has;
-}
 #endif
 
 }  // namespace
@@ -242,7 +235,7 @@ void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
   }
 #if defined(IMAGESAVER_BYTE_SHUFFLE)
   thread_local ShufflePlan shuffle;
-  const bool shuffled = !plainRows && &dst != &src && HasByteShuffle() && shuffle.Build(xmap, n);
+  const bool shuffled = !plainRows && &dst != &src && HasSsse3() && shuffle.Build(xmap, n);
 #else
   constexpr bool shuffled = false;
 #endif

@@ -1,4 +1,5 @@
 #include "graphics/Region.h"
+#include "graphics/CpuFeatures.h"
 #include "graphics/SpanCopy.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 #endif
 // A 32-byte select is chosen at run time where the processor has it. Not on
 // Windows, whose compilers do not keep 32-byte stack slots aligned.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#if defined(IMAGESAVER_CPU_FEATURES) && defined(__x86_64__) && !defined(_WIN32)
 #include <immintrin.h>
 #define IMAGESAVER_WIDE_SELECT 1
 #endif
@@ -873,21 +874,13 @@ __attribute__((target("avx2"))) void SelectBytesWide(std::uint8_t* d, const std:
   }
   for (; i < n; ++i) d[i] = static_cast<std::uint8_t>((a[i] & mask[i]) | (b[i] & ~mask[i]));
 }
-
-bool HasWideSelect() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
 #endif
 
 // d[i] = mask[i] ? a[i] : b[i] for n bytes, where every mask byte is 0 or 0xFF.
 void SelectBytes(std::uint8_t* d, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* mask,
                  std::size_t n) {
 #if defined(IMAGESAVER_WIDE_SELECT)
-  if (HasWideSelect()) return SelectBytesWide(d, a, b, mask, n);
+  if (HasAvx2()) return SelectBytesWide(d, a, b, mask, n);
 #endif
   std::size_t i = 0;
 #if defined(__SSE2__)
