@@ -782,35 +782,38 @@ TRegion ColumnBuilder::Build() const {
       banded.AddBand(spans.begin(), spans.end(), activeSpans.begin(), activeSpans.end(), y, next);
       continue;
     }
-    // The runs of covered columns, in order; columns narrower than their
-    // step stand apart.
+    // The covered columns, in order: each apart where columns are narrower
+    // than their step, else in runs of neighbours.
     spans.clear();
-    int runStart = -1;
-    for (std::size_t w = 0; w < bits.size() && !joined; ++w)
-      for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
-        const int k = static_cast<int>(w * 64) + std::countr_zero(word);
-        spans.push_back(Span{x1(k), x2(k)});
-      }
-    for (std::size_t w = 0; w < bits.size() && joined; ++w) {
-      const std::uint64_t word = bits[w];
-      const int base = static_cast<int>(w * 64);
-      if (runStart >= 0 && word == ~std::uint64_t{0}) continue;
-      int at = 0;
-      while (at < 64) {
-        if (runStart < 0) {
-          const std::uint64_t rest = word >> at;
-          if (rest == 0) break;
-          at += std::countr_zero(rest);
-          runStart = base + at;
+    if (!joined) {
+      for (std::size_t w = 0; w < bits.size(); ++w)
+        for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+          const int k = static_cast<int>(w * 64) + std::countr_zero(word);
+          spans.push_back(Span{x1(k), x2(k)});
         }
-        const std::uint64_t gaps = ~word >> at;
-        if (gaps == 0) break;  // the run goes on into the next word
-        at += std::countr_zero(gaps);
-        spans.push_back(Span{x1(runStart), x2(base + at - 1)});
-        runStart = -1;
+    } else {
+      int runStart = -1;
+      for (std::size_t w = 0; w < bits.size(); ++w) {
+        const std::uint64_t word = bits[w];
+        const int base = static_cast<int>(w * 64);
+        if (runStart >= 0 && word == ~std::uint64_t{0}) continue;
+        int at = 0;
+        while (at < 64) {
+          if (runStart < 0) {
+            const std::uint64_t rest = word >> at;
+            if (rest == 0) break;
+            at += std::countr_zero(rest);
+            runStart = base + at;
+          }
+          const std::uint64_t gaps = ~word >> at;
+          if (gaps == 0) break;  // the run goes on into the next word
+          at += std::countr_zero(gaps);
+          spans.push_back(Span{x1(runStart), x2(base + at - 1)});
+          runStart = -1;
+        }
       }
+      if (runStart >= 0) spans.push_back(Span{x1(runStart), x2(columns - 1)});
     }
-    if (runStart >= 0) spans.push_back(Span{x1(runStart), x2(columns - 1)});
     banded.AddBand(spans.begin(), spans.end(), activeSpans.begin(), activeSpans.end(), y, next);
   }
   TRegion out;
