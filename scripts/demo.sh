@@ -11,18 +11,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${1:-40}
 
-bash scripts/setup.sh
-bits=$(scripts/wine-bits.sh)
-# This machine's kernel may not start 32-bit programs: then the 64-bit build
-# of the same sources runs under 64-bit Wine.
-if [ "$bits" = 32 ]; then
-  preset=win32 build=build/win32 WINE=/usr/lib/wine/wine WINESERVER=/usr/lib/wine/wineserver32
-else
-  preset=win64 build=build/win64 WINE=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver64
+# The product is the 32-bit program. Where the kernel starts no 32-bit
+# program, scripts/wine32.sh runs the rest of this script under the emulator.
+if [ -z "${IMAGESAVER_WINE32:-}" ]; then
+  bash scripts/setup.sh
+  cmake --preset win32 >/dev/null
+  cmake --build build/win32 -j "$(nproc)" --target ImageSaver mpegdll >/dev/null
+  exec scripts/wine32.sh run bash "$0" "$@"
 fi
-export WINE WINESERVER
-cmake --preset "$preset" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target ImageSaver mpegdll >/dev/null
+build=build/win32
+export WINE=/usr/lib/wine/wine WINESERVER=/usr/lib/wine/wineserver64
 
 demo=$root/out/demo
 saver=$demo/saver
@@ -35,12 +33,12 @@ cp samples/music/*.mp3 "$saver/" 2>/dev/null || true
 
 export WINEPREFIX=${WINEPREFIX:-$demo/prefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -d "$WINEPREFIX" ]; then
-  template=${IMAGESAVER_CACHE:-$HOME/.cache/imagesaver}/wineprefix-$bits-$(dpkg-query -W -f='${Version}' wine 2>/dev/null)
+  template=${IMAGESAVER_CACHE:-$HOME/.cache/imagesaver}/wineprefix-win64-$(dpkg-query -W -f='${Version}' wine 2>/dev/null)
   if [ -f "$template/.complete" ]; then
     cp -a "$template/prefix" "$WINEPREFIX"
   else
     echo "Making a Wine prefix in $WINEPREFIX (a minute or two)..."
-    "$WINE" wineboot -i >/dev/null 2>&1
+    WINEARCH=win64 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
     "$WINESERVER" -w
   fi
 fi

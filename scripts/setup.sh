@@ -12,6 +12,9 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   nasm meson dpkg-dev
   wine wine32 wine64 xvfb xauth x11-utils xdotool imagemagick xserver-xephyr
+  # What 32-bit Wine's display driver loads for several monitors, mouse and text.
+  libxinerama1:i386 libxrandr2:i386 libxrender1:i386 libxcursor1:i386 libxi6:i386
+  libxfixes3:i386 libxcomposite1:i386 libxxf86vm1:i386
   libjpeg62-turbo-dev libgif-dev libpixman-1-dev libmpg123-dev libout123-0
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   sox lame mpg123 pulseaudio pulseaudio-utils libpulse0 libpulse0:i386 python3
@@ -50,5 +53,25 @@ if [ -n "$todo" ]; then
   # shellcheck disable=SC2086
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $todo
 fi
+
+# Where the kernel starts no 32-bit program, 32-bit Wine runs under
+# qemu-i386; bookworm's own qemu hangs in Wine's start-up, the one of
+# bookworm-backports works (scripts/wine32.sh decides how Wine runs).
+if ! timeout 60 /usr/lib/wine/wine --version >/dev/null 2>&1 &&
+   ! qemu-i386 --version 2>/dev/null | grep -qE 'version (1[0-9]|[2-9][0-9])\.'; then
+  backports=/etc/apt/sources.list.d/imagesaver-backports.sources
+  if [ ! -f "$backports" ]; then
+    as_root tee "$backports" >/dev/null <<'SRC'
+Types: deb
+URIs: http://deb.debian.org/debian
+Suites: bookworm-backports
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+  fi
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends -t bookworm-backports qemu-user
+fi
+[ "$("$here/wine32.sh" how)" != none ] || echo "setup: this machine cannot run 32-bit Wine; the Windows tests will not run" >&2
 
 "$here/cross-deps.sh"

@@ -51,8 +51,14 @@ cmake --build --preset win32 -j "$jobs"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j "$jobs"
 
-step "Windows tests under Wine"
-bash scripts/wine-tests.sh
+step "Windows tests under Wine: the 32-bit product in a 64-bit prefix"
+bash scripts/wine-tests.sh --build build/win32 --prefix 64
+
+step "Windows tests under Wine: the 32-bit product in a 32-bit prefix (system folder, monitors, preview)"
+bash scripts/wine-tests.sh --build build/win32 --prefix 32 test_saver_password.sh test_saver_monitors.sh test_saver_preview.sh
+
+step "Windows tests under Wine: a short run of the 64-bit build"
+bash scripts/wine-tests.sh --build build/win64 --prefix 64 test_pe_executable.sh test_saver_fullscreen.sh test_saver_input.sh
 
 step "benchmark ratios (short run)"
 build/native/tools/imagesaver-bench --benchmark_min_time=0.05 2>/dev/null | sed -n '/^Ratio/,$p'

@@ -1,22 +1,47 @@
 #!/usr/bin/env bash
-# Runs every tests/wine/test_*.sh against a Windows build, under Wine on a
-# private Xvfb display that this script starts and stops. The tests of one run
-# share one Wine prefix. Prints "N passed, N failed" and fails if any failed.
-#   scripts/wine-tests.sh [PATTERN]
-# The 32-bit build runs under 32-bit Wine where the kernel can start 32-bit
-# programs; elsewhere the 64-bit build of the same sources runs under 64-bit
-# Wine (IMAGESAVER_WINE_BITS=32 or 64 forces a choice; IMAGESAVER_WIN_BUILD
-# names another build folder of that kind).
+# Runs tests/wine/test_*.sh against a Windows build, under Wine on a private
+# Xvfb display that this script starts and stops. The tests of one run share
+# one Wine prefix. Prints "N passed, N failed" and fails if any failed.
+#   scripts/wine-tests.sh [--build DIR] [--prefix 64|32] [PATTERN...]
+# The build is build/win32, the product, unless --build names another; a
+# 32-bit build runs under 32-bit Wine, natively or through the emulator as
+# scripts/wine32.sh decides. The prefix is a 64-bit Windows (a 32-bit saver
+# on 64-bit Windows, the common case) unless --prefix 32 asks for a 32-bit one.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-pattern=${1:-test_*.sh}
-bits=${IMAGESAVER_WINE_BITS:-$("$root/scripts/wine-bits.sh")}
-if [ "$bits" = 32 ]; then
-  build=${IMAGESAVER_WIN_BUILD:-$root/build/win32}; export WINE=/usr/lib/wine/wine WINESERVER=/usr/lib/wine/wineserver32
-else
-  build=${IMAGESAVER_WIN_BUILD:-$root/build/win64}; export WINE=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver64
+build=$root/build/win32
+prefix_bits=64
+patterns=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --build) build=$(cd "$2" && pwd); shift 2 ;;
+    --prefix) prefix_bits=$2; shift 2 ;;
+    *) patterns+=("$1"); shift ;;
+  esac
+done
+[ ${#patterns[@]} -gt 0 ] || patterns=("test_*.sh")
+
+case $(file -b "$build/ImageSaver.scr") in
+  PE32+*) program_bits=64 ;;
+  PE32*) program_bits=32 ;;
+  *) echo "wine: no Windows build in $build" >&2; exit 2 ;;
+esac
+if [ "$program_bits" = 64 ] && [ "$prefix_bits" = 32 ]; then
+  echo "wine: a 64-bit program needs a 64-bit prefix" >&2
+  exit 2
 fi
-echo "wine: ${bits}-bit Wine, build $build"
+
+# 32-bit programs: the whole run goes where 32-bit programs start.
+if [ "$program_bits" = 32 ] && [ -z "${IMAGESAVER_WINE32:-}" ]; then
+  exec "$root/scripts/wine32.sh" run bash "$0" --build "$build" --prefix "$prefix_bits" "${patterns[@]}"
+fi
+
+# The 64-bit server serves 32-bit programs too and runs natively.
+export WINESERVER=/usr/lib/wine/wineserver64
+if [ "$program_bits" = 32 ]; then export WINE=/usr/lib/wine/wine; else export WINE=/usr/lib/wine/wine64; fi
+system_dir=system32
+[ "$program_bits" = 32 ] && [ "$prefix_bits" = 64 ] && system_dir=syswow64
+echo "wine: ${program_bits}-bit build $build in a ${prefix_bits}-bit prefix (${IMAGESAVER_WINE32:-native} 32-bit Wine)"
 
 work=$(mktemp -d /tmp/imagesaver-wine.XXXXXX)
 # A display number nobody else uses.
@@ -33,32 +58,39 @@ trap cleanup EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display}" ] && break; sleep 0.1; done
 
 export DISPLAY=":$display" WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export IMAGESAVER_SRC="$root" IMAGESAVER_WIN="$build" IMAGESAVER_WINE_BITS="$bits"
+export IMAGESAVER_SRC="$root" IMAGESAVER_WIN="$build" IMAGESAVER_WINE_SYSTEM="$work/prefix/drive_c/windows/$system_dir"
 export IMAGESAVER_NATIVE="${IMAGESAVER_NATIVE:-$root/build/native}"
-# A fresh prefix takes a minute or two to make; a pristine copy is kept
-# outside the work tree and copied for each run.
-template=${IMAGESAVER_CACHE:-$HOME/.cache/imagesaver}/wineprefix-$bits-$(dpkg-query -W -f='${Version}' wine 2>/dev/null)
+# A fresh prefix takes a while to make; a pristine copy is kept outside the
+# work tree and copied for each run.
+template=${IMAGESAVER_CACHE:-$HOME/.cache/imagesaver}/wineprefix-win$prefix_bits-$(dpkg-query -W -f='${Version}' wine 2>/dev/null)
 if [ -f "$template/.complete" ]; then
   cp -a "$template/prefix" "$WINEPREFIX"
 else
-  "$WINE" wineboot -i >"$work/wineboot.log" 2>&1
+  if [ "$prefix_bits" = 32 ]; then
+    WINEARCH=win32 /usr/lib/wine/wine wineboot -i >"$work/wineboot.log" 2>&1
+  else
+    WINEARCH=win64 /usr/lib/wine/wine64 wineboot -i >"$work/wineboot.log" 2>&1
+  fi
   "$WINESERVER" -w
   rm -rf "$template" && mkdir -p "$template" && cp -a "$WINEPREFIX" "$template/prefix" && touch "$template/.complete"
 fi
 
 passed=0; failed=0; failures=()
-for t in "$root"/tests/wine/$pattern; do
-  [ -e "$t" ] || continue
-  name=$(basename "$t" .sh)
-  export TEST_TMP="$work/$name"
-  mkdir -p "$TEST_TMP"
-  echo "=== $name"
-  if timeout 600 bash "$t" >"$work/$name.log" 2>&1; then
-    passed=$((passed + 1)); echo "--- passed: $name"
-  else
-    failed=$((failed + 1)); failures+=("$name"); echo "--- FAILED: $name"; sed 's/^/    /' "$work/$name.log" | tail -n 40
-  fi
-  "$WINESERVER" -k >/dev/null 2>&1; "$WINESERVER" -w 2>/dev/null
+for pattern in "${patterns[@]}"; do
+  for t in "$root"/tests/wine/$pattern; do
+    [ -e "$t" ] || continue
+    name=$(basename "$t" .sh)
+    export TEST_TMP="$work/$name"
+    mkdir -p "$TEST_TMP"
+    echo "=== $name"
+    start=$SECONDS
+    if timeout 600 bash "$t" >"$work/$name.log" 2>&1; then
+      passed=$((passed + 1)); echo "--- passed: $name ($((SECONDS - start)) s)"
+    else
+      failed=$((failed + 1)); failures+=("$name"); echo "--- FAILED: $name ($((SECONDS - start)) s)"; sed 's/^/    /' "$work/$name.log" | tail -n 40
+    fi
+    "$WINESERVER" -k >/dev/null 2>&1; "$WINESERVER" -w 2>/dev/null
+  done
 done
-echo "wine: $passed passed, $failed failed"
+echo "wine: $passed passed, $failed failed${failures[*]:+ (${failures[*]})}"
 [ "$failed" -eq 0 ]

@@ -6,7 +6,7 @@
 # "SCRSAVE" and the handle.
 . "$(dirname "$0")/saver-common.sh"
 
-system32="$WINEPREFIX/drive_c/windows/system32"
+system32=$IMAGESAVER_WINE_SYSTEM
 cp "$IMAGESAVER_WIN/tests/fake_password_cpl.dll" "$system32/PASSWORD.CPL"
 cp "$system32/mpr.dll" "$TEST_TMP/mpr.dll.orig"
 restore() {
