@@ -86,6 +86,7 @@ for pattern in "${patterns[@]}"; do
     start=$SECONDS
     if timeout 600 bash "$t" >"$work/$name.log" 2>&1; then
       passed=$((passed + 1)); echo "--- passed: $name ($((SECONDS - start)) s)"
+      grep '^measured: ' "$work/$name.log" | sed 's/^/    /' 
     else
       failed=$((failed + 1)); failures+=("$name"); echo "--- FAILED: $name ($((SECONDS - start)) s)"; sed 's/^/    /' "$work/$name.log" | tail -n 40
     fi

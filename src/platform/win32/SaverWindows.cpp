@@ -60,11 +60,14 @@ class FullscreenWindow : public IFormWindow {
   bool closing = false;
 
   bool Visible() override { return hwnd && !closing && IsWindowVisible(hwnd); }
+  // The window ends the program: it stays until the process ends and takes
+  // it off the screen. Hiding a window first can wait for the window
+  // manager (Wine on a display without one waits two seconds).
   void Close() override {
     if (closing || !hwnd) return;
     closing = true;
     if (form) form->FormClose();
-    DestroyWindow(hwnd);
+    PostQuitMessage(0);
   }
   // A tool window has no taskbar button.
   void HideTaskbarWindow() override {}
@@ -168,7 +171,8 @@ void RunFullscreenSaver(HINSTANCE instance, TScreensaver& saver, SaverServices& 
   form.reset();
   slideshow.display.reset();
   music.reset();
-  if (IsWindow(window.hwnd)) DestroyWindow(window.hwnd);
+  // Whatever still reaches the window until the process ends gets the default handling.
+  SetWindowLongPtrA(window.hwnd, GWLP_USERDATA, 0);
 }
 
 // ---- preview --------------------------------------------------------------------

@@ -124,11 +124,10 @@ void Win32Threads::Enqueue(const std::shared_ptr<Call>& call) {
     calls_.push_back(call);
   }
   SetEvent(callsPending_);
-  // Our own loop waits for the event. Anywhere else (a message being
-  // handled, a modal loop of a system dialog) a posted message reaches the
-  // main thread; posting always would put every frame ahead of the user's
-  // input, and the system merges mouse moves that wait in the queue.
-  if (!waiting_) PostMessageA(callWindow_, kServeCalls, 0, 0);
+  // Our own loop looks for calls between messages. Anywhere else (a message
+  // being handled, a modal loop of a system dialog) only a posted message
+  // reaches the main thread.
+  if (!inOwnLoop_) PostMessageA(callWindow_, kServeCalls, 0, 0);
 }
 
 void Win32Threads::ServeCalls() {
@@ -149,6 +148,11 @@ void Win32Threads::ServeCalls() {
   }
 }
 
+bool Win32Threads::CallsWaiting() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !calls_.empty();
+}
+
 std::shared_ptr<IFrameThread> Win32Threads::StartThread(TThreadPriority priority,
                                                         std::function<void(IFrameThread&)> body,
                                                         std::function<void()> onTerminate) {
@@ -166,37 +170,74 @@ std::shared_ptr<IFrameThread> Win32Threads::StartThread(TThreadPriority priority
 }
 
 void Win32Threads::Dispatch(MSG& msg) {
-  if (PreDispatch && PreDispatch(msg)) return;
-  TranslateMessage(&msg);
-  DispatchMessageA(&msg);
+  // While a message is handled, calls can only arrive as posted messages
+  // (the handler may run a modal loop, the password dialog's for one); post
+  // for those already queued.
+  const bool own = inOwnLoop_.exchange(false);
+  if (own && CallsWaiting()) PostMessageA(callWindow_, kServeCalls, 0, 0);
+  if (!PreDispatch || !PreDispatch(msg)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  inOwnLoop_ = own;
+}
+
+void Win32Threads::DispatchInput() {
+  MSG msg;
+  // The user's keys and clicks first: they never wait behind frames, however
+  // far the frames have fallen behind.
+  while (!quit_ && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT)) {
+    if (msg.message == WM_QUIT) {
+      quitCode_ = static_cast<int>(msg.wParam);
+      quit_ = true;
+    } else {
+      Dispatch(msg);
+    }
+  }
+}
+
+bool Win32Threads::DispatchOther() {
+  MSG msg;
+  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (msg.message == WM_QUIT) {
+    quitCode_ = static_cast<int>(msg.wParam);
+    quit_ = true;
+    return false;
+  }
+  Dispatch(msg);
+  return true;
 }
 
 void Win32Threads::ProcessMessages() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      // The loop that owns the application sees it.
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
-    }
-    Dispatch(msg);
+  const bool own = inOwnLoop_.exchange(true);
+  quit_ = false;
+  for (;;) {
+    DispatchInput();
+    if (quit_ || !DispatchOther()) break;
   }
   ServeCalls();
+  inOwnLoop_ = own;
+  // The loop that owns the application sees it.
+  if (quit_) PostQuitMessage(quitCode_);
 }
 
 int Win32Threads::RunMessageLoop() {
+  inOwnLoop_ = true;
+  quit_ = false;
   for (;;) {
-    waiting_ = true;
-    MsgWaitForMultipleObjectsEx(1, &callsPending_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    waiting_ = false;
-    ServeCalls();
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
-      Dispatch(msg);
+    DispatchInput();
+    if (quit_) break;
+    // One round of frame calls, then input again.
+    if (CallsWaiting()) {
       ServeCalls();
+      continue;
     }
+    if (DispatchOther()) continue;
+    if (quit_) break;
+    MsgWaitForMultipleObjectsEx(1, &callsPending_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
+  inOwnLoop_ = false;
+  return quitCode_;
 }
 
 }  // namespace imagesaver::win32

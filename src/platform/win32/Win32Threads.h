@@ -54,15 +54,24 @@ class Win32Threads : public IThreadHost {
 
  private:
   void Dispatch(MSG& msg);
+  // Dispatches every waiting keyboard and mouse message, up to WM_QUIT (quit_).
+  void DispatchInput();
+  // Dispatches one message of any kind; false when there was none or it was
+  // WM_QUIT (quit_ then says so).
+  bool DispatchOther();
+  bool CallsWaiting();
   static LRESULT CALLBACK CallWindowProc(HWND, UINT, WPARAM, LPARAM);
 
   DWORD mainThread_;
   HWND callWindow_ = nullptr;
   HANDLE callsPending_;
-  // The main thread waits in its own loop (for the event or a message).
-  std::atomic<bool> waiting_{false};
+  // The main thread is in its own loop, outside a message's handler: that
+  // loop serves calls between messages, no posted message is needed.
+  std::atomic<bool> inOwnLoop_{false};
   std::mutex mutex_;
   std::deque<std::shared_ptr<Call>> calls_;
+  int quitCode_ = 0;
+  bool quit_ = false;
 };
 
 }  // namespace imagesaver::win32
