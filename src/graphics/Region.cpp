@@ -14,9 +14,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// A 32-byte select is chosen at run time where the processor has it. Not on
-// Windows, whose compilers do not keep 32-byte stack slots aligned.
-#if defined(IMAGESAVER_CPU_FEATURES) && defined(__x86_64__) && !defined(_WIN32)
+// A 32-byte select is chosen at run time where the processor has it. Not in
+// 64-bit Windows builds, whose compiler cannot realign a stack frame for
+// 32-byte slots; 32-bit ones realign it.
+#if defined(IMAGESAVER_CPU_FEATURES) && !(defined(_WIN32) && defined(__x86_64__))
 #include <immintrin.h>
 #define IMAGESAVER_WIDE_SELECT 1
 #endif
