@@ -9,11 +9,15 @@
 //       every frame of one transition as the screen shows it at that speed
 //   --new NEW --prepare WxH [--old PREVIOUS] [--caption TEXT --caption-position N] [--seed S] --out OUT.bmp
 //       the picture as the display prepares it for a control of that size
+//   --jobs FILE
+//       every line of FILE is one of the above (blank lines and lines that
+//       begin with # are skipped), run one after the other in this process
 // Pictures are JPEG, GIF or BMP files, loaded as the display loads them.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,11 +28,16 @@
 #include "Daskelscreen/RenderFrame.h"
 #include "Daskelscreen/TransitionCatalogue.h"
 #include "graphics/Random.h"
-#include "platform/headless/FreeTypeText.h"
 #include "platform/headless/HeadlessControl.h"
 #include "platform/headless/HeadlessThreads.h"
-#include "platform/headless/LinuxFileSystem.h"
 #include "platform/headless/VirtualClock.h"
+#if defined(_WIN32)
+#include "platform/win32/Win32Host.h"
+#include "platform/win32/Win32TextRenderer.h"
+#else
+#include "platform/headless/FreeTypeText.h"
+#include "platform/headless/LinuxFileSystem.h"
+#endif
 
 namespace imagesaver::render {
 namespace {
@@ -40,6 +49,7 @@ constexpr const char* kUsage =
     "  imagesaver-render --old OLD.bmp --new NEW.bmp --style N --speed 1..5 [--seed S] --frames DIR\n"
     "  imagesaver-render --new NEW.jpg --prepare WxH [--old PREVIOUS.jpg] [--caption TEXT\n"
     "                    --caption-position 0..5] [--seed S] --out OUT.bmp\n"
+    "  imagesaver-render --jobs FILE   (one of the above per line, all in this process)\n"
     "Pictures are JPEG, GIF or BMP files (by extension); a transition needs two of the\n"
     "same size. --prepare loads NEW (after PREVIOUS, for the covering margin) into a\n"
     "display of that size, fitted to it, with the caption, and writes the result.\n"
@@ -60,13 +70,19 @@ std::optional<long> Number(const std::string& text) {
   return v;
 }
 
-// A display on the headless port, loading files as the saver does.
+// A display on an in-memory control, loading files as the saver does on
+// this system.
 struct Loader {
   headless::HeadlessControl control;
   headless::VirtualClock clock;
   headless::HeadlessThreads threads{&clock};
+#if defined(_WIN32)
+  win32::Win32FileSystem files;
+  win32::Win32TextRenderer text;
+#else
   headless::LinuxFileSystem files;
   headless::FreeTypeTextRenderer text;
+#endif
   TDaskelscreen display{control, clock, threads};
   Loader() {
     display.SetAutoSize(false);
@@ -213,12 +229,12 @@ int Frames(const Job& job, int style, const std::string& dir) {
   return 0;
 }
 
-int Main(int argc, char** argv) {
+int Run(const std::vector<std::string>& argv) {
   std::map<std::string, std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    const std::string key = argv[i];
+  for (std::size_t i = 0; i < argv.size(); ++i) {
+    const std::string& key = argv[i];
     if (key == "--help" || key == "-h") { std::fputs(kUsage, stdout); return 0; }
-    if (key.rfind("--", 0) != 0 || i + 1 >= argc) { std::fputs(kUsage, stderr); return 2; }
+    if (key.rfind("--", 0) != 0 || i + 1 >= argv.size()) { std::fputs(kUsage, stderr); return 2; }
     args[key.substr(2)] = argv[++i];
   }
   static const char* known[] = {"old", "new", "style", "progress", "step", "seed", "out", "sheet", "frames", "speed",
@@ -277,6 +293,54 @@ int Main(int argc, char** argv) {
   const TBitmap frame = Compose(job, static_cast<int>(*style), static_cast<int>(*progress));
   if (!WriteBmp24(args["out"], frame, error)) return Fail(error);
   return 0;
+}
+
+// The words of one job line; double quotes keep spaces in a word.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, any = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if ((c == ' ' || c == '\t' || c == '\r') && !quoted) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+      any = true;
+    }
+  }
+  if (any) words.push_back(word);
+  return words;
+}
+
+// Starting a program can cost seconds (under an emulator); a list of jobs
+// pays for it once.
+int RunJobs(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) return Fail("cannot read " + file);
+  int jobs = 0, failed = 0;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::vector<std::string> words = Words(line);
+    if (words.empty() || words[0].rfind("#", 0) == 0) continue;
+    ++jobs;
+    if (Run(words) != 0) {
+      std::fprintf(stderr, "imagesaver-render: %s:%d failed\n", file.c_str(), number);
+      ++failed;
+    }
+  }
+  std::printf("%d jobs, %d failed\n", jobs, failed);
+  return failed == 0 ? 0 : 1;
+}
+
+int Main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 2 && args[0] == "--jobs") return RunJobs(args[1]);
+  return Run(args);
 }
 
 }  // namespace
