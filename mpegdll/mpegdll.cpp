@@ -113,6 +113,14 @@ void CloseSource(Source& s) {
 // Attaches the decoder to the source and reads the stream's format.
 bool AttachDecoder(Player& p) {
   if (mpg123_open_handle(p.decoder, &p.source) != MPG123_OK) return false;
+  // A stream that cannot seek to its end may still know its size; the
+  // decoder then estimates the length from it.
+  Source& s = p.source;
+  if (s.stream && s.size) {
+    std::int32_t size = -1;
+    s.size(s.user, s.context, &size);
+    if (size > 0) mpg123_set_filesize(p.decoder, size);
+  }
   int encoding = 0;
   if (mpg123_getformat(p.decoder, &p.rate, &p.channels, &encoding) != MPG123_OK || p.rate <= 0 ||
       p.channels <= 0) {

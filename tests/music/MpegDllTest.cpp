@@ -313,6 +313,37 @@ TEST_F(MpegDllTest, StreamModePlaysPausesAndStops) {
   EXPECT_EQ(s.closes, 1);
 }
 
+TEST_F(MpegDllTest, AStreamThatCannotSeekHasALengthOnlyWhenItTellsItsSize) {
+  // Without the encoder's header frame (-t), only the size tells the length.
+  const fs::path wav = MakeMp3("sized", 3.0, 44100, 2).replace_extension(".wav"), mp3 = dir / "sized-bare.mp3";
+  ASSERT_EQ(Shell("lame --quiet -t -b 128 '" + wav.string() + "' '" + mp3.string() + "'"), 0);
+  const std::string data = ReadAll(mp3);
+  std::size_t at = 0;
+  int sizeAsked = 0;
+  player.FromStream = true;
+  player.OnOpenStream = [&](bool& nonseekable, void*&) {
+    nonseekable = true;
+    at = 0;
+  };
+  player.OnReadStream = [&](void*, void* buffer, std::int32_t n, std::int32_t& read, bool& res) {
+    read = static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(n), data.size() - at));
+    std::memcpy(buffer, data.data() + at, static_cast<std::size_t>(read));
+    at += static_cast<std::size_t>(read);
+    res = true;
+  };
+  player.Open();
+  EXPECT_EQ(player.GetLength(), 0);
+  player.Close();
+  player.OnGetStreamSize = [&](void*, std::int32_t& res) {
+    ++sizeAsked;
+    res = static_cast<std::int32_t>(data.size());
+  };
+  player.Open();
+  EXPECT_EQ(sizeAsked, 1);
+  EXPECT_NEAR(player.GetLength(), 3000, 100);
+  player.Close();
+}
+
 TEST_F(MpegDllTest, LoadingFailsForAFolderWithoutTheLibrary) {
   TMPEGPlayer other(libs, time.timers);
   other.PathToDLL = dir.string();
