@@ -53,6 +53,18 @@ start_fullscreen() {
   wait_window "Screen Show"
 }
 
+# wait_until SECONDS COMMAND...: runs COMMAND until it succeeds, at most
+# SECONDS long. On a slow machine (or under an emulator) the show runs many
+# times slower than here; a test waits for what it expects to see.
+wait_until() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
+
 # running: the saver's process is still there.
 running() { kill -0 "$saver_pid" 2>/dev/null; }
 

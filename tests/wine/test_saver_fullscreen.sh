@@ -27,21 +27,28 @@ INI
 "$IMAGESAVER_NATIVE/tools/imagesaver-headless" --program "$saver_dir/Sea Views.scr" /s \
   --screen 1024x768 --run-ms 2000 --seed 1 --snapshot "2000:$TEST_TMP/expected.bmp" >/dev/null
 
+# shown_as_prepared: the screen shows the first picture once its transition has ended.
+shown_as_prepared() {
+  shot "$TEST_TMP/first.png"
+  off=$(differing "$TEST_TMP/first.png" "$TEST_TMP/expected.bmp")
+  [ "$off" -lt 200 ]
+}
+# moved_on: the screen has changed to the next picture.
+moved_on() {
+  shot "$TEST_TMP/second.png"
+  changed=$(differing "$TEST_TMP/first.png" "$TEST_TMP/second.png")
+  [ "$changed" -gt 100000 ]
+}
+
 start_fullscreen /s
-sleep 1.8
-shot "$TEST_TMP/first.png"
-sleep 4.2
-shot "$TEST_TMP/second.png"
-cp "$TEST_TMP/first.png" "$out_dir/fullscreen-first.png"
-cp "$TEST_TMP/second.png" "$out_dir/fullscreen-second.png"
-
-changed=$(differing "$TEST_TMP/first.png" "$TEST_TMP/second.png")
-echo "pixels changed between the two moments: $changed"
-[ "$changed" -gt 100000 ] || { echo "the screen did not move on to the next picture"; exit 1; }
-
-off=$(differing "$TEST_TMP/first.png" "$TEST_TMP/expected.bmp")
+wait_until 20 shown_as_prepared
 echo "pixels off the prepared picture: $off"
 [ "$off" -lt 200 ] || { echo "the first picture is not shown as prepared"; exit 1; }
+wait_until 30 moved_on
+cp "$TEST_TMP/first.png" "$out_dir/fullscreen-first.png"
+cp "$TEST_TMP/second.png" "$out_dir/fullscreen-second.png"
+echo "pixels changed between the two moments: $changed"
+[ "$changed" -gt 100000 ] || { echo "the screen did not move on to the next picture"; exit 1; }
 # The picture is centred on the background colour (green 0,128,0).
 [ "$(pixel "$TEST_TMP/first.png" 5 5)" = "0,128,0" ] || { echo "no background colour around the picture"; exit 1; }
 

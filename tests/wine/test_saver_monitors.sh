@@ -44,8 +44,13 @@ shot "$TEST_TMP/before.png"
 make_pictures
 printf '[Set]\nRandomImage=0\nImageInterval=30\nEffectSpeed2=1\nPlayMusic=0\n[Pictures]\ncliffs.jpg=1\n' | write_settings
 start_fullscreen /s
-sleep 3
-shot "$TEST_TMP/running.png"
+# The first picture is on the primary monitor once the screen there has many colours.
+picture_up() {
+  shot "$TEST_TMP/running.png"
+  convert "$TEST_TMP/running.png" -crop 800x600+0+0 +repage "$TEST_TMP/primary.png"
+  [ "$(colours "$TEST_TMP/primary.png")" -gt 1000 ]
+}
+wait_until 20 picture_up || true
 cp "$TEST_TMP/running.png" "$out_dir/two-monitors.png"
 left=$(magenta "$TEST_TMP/running.png" 800x600+0+0)
 right=$(magenta "$TEST_TMP/running.png" 800x600+800+0)
@@ -54,7 +59,6 @@ echo "desktop pixels showing: primary $left, second $right"
 convert "$TEST_TMP/running.png" -crop 800x600+800+0 +repage "$TEST_TMP/second.png"
 [ "$(colours "$TEST_TMP/second.png")" -eq 1 ] && [ "$(pixel "$TEST_TMP/second.png" 400 300)" = "0,0,0" ] ||
   { echo "the second monitor is not black"; exit 1; }
-convert "$TEST_TMP/running.png" -crop 800x600+0+0 +repage "$TEST_TMP/primary.png"
 [ "$(colours "$TEST_TMP/primary.png")" -gt 1000 ] || { echo "no slideshow on the primary monitor"; exit 1; }
 
 # Xephyr passes on test key presses, but Wine sees no test clicks there.

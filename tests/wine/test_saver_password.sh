@@ -26,13 +26,17 @@ printf '[Set]\nRandomImage=0\nImageInterval=30\nEffectSpeed2=1\nPlayMusic=0\n[Pi
 # ---- refused, then accepted
 registry_password 1
 echo 0 >"$TEST_TMP/answer.txt"
+# asked N: the system's check has been asked N times.
+asked() { [ "$(grep -c '^VerifyScreenSavePwd ' "$log")" -ge "$1" ]; }
 start_fullscreen /s
 sleep 2
 xdotool mousemove 400 300 click 1
-sleep 1.5
+wait_until 15 asked 1 || true
+sleep 0.5
 running || { echo "a refused password closed the saver"; exit 1; }
 xdotool click 1
-sleep 1.5
+wait_until 15 asked 2 || true
+sleep 0.5
 running || { echo "a second refusal closed the saver"; exit 1; }
 cat "$log"
 [ "$(grep -c '^VerifyScreenSavePwd ' "$log")" -eq 2 ] || { echo "the check was not asked once per click"; exit 1; }

@@ -46,13 +46,16 @@ start_saver /p abc
 wait_window PreviewForm
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "preview window of its own: ${WIDTH}x${HEIGHT}"
-sleep 3
-shot "$TEST_TMP/own.png"
-cp "$TEST_TMP/own.png" "$out_dir/preview-own-window.png"
-convert "$TEST_TMP/own.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$TEST_TMP/own-client.png"
 # The picture fitted into the window, centred on the background colour
 # (red), no caption: many colours, red at the edges.
-n=$(colours "$TEST_TMP/own-client.png")
+picture_up() {
+  shot "$TEST_TMP/own.png"
+  convert "$TEST_TMP/own.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$TEST_TMP/own-client.png"
+  n=$(colours "$TEST_TMP/own-client.png")
+  [ "$n" -gt 1000 ]
+}
+wait_until 20 picture_up || true
+cp "$TEST_TMP/own.png" "$out_dir/preview-own-window.png"
 echo "colours in the preview: $n"
 [ "$n" -gt 1000 ] || { echo "the preview shows no picture"; exit 1; }
 xdotool windowfocus --sync "$window" key alt+F4 2>/dev/null || xdotool key alt+F4
