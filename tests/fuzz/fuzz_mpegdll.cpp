@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "MPEGPlay/MPEGPlay.h"
-#include "platform/headless/DlopenLibraries.h"
+#include "platform/posix/DlopenLibraries.h"
 #include "platform/headless/VirtualTimers.h"
 
 using namespace imagesaver;
@@ -30,7 +30,7 @@ struct Memory {
 struct World {
   headless::VirtualClock clock;
   headless::VirtualTimers timers{clock};
-  headless::DlopenLibraries libs;
+  posix::DlopenLibraries libs;
   TMPEGPlayer player{libs, timers};
   std::string file = "/tmp/fuzz_mpegdll_" + std::to_string(getpid()) + ".mp3";
   Memory memory{nullptr, 0};

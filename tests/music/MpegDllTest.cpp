@@ -17,7 +17,7 @@
 
 #include "MPEGPlay/MPEGPlay.h"
 #include "MusicClock.h"
-#include "platform/headless/DlopenLibraries.h"
+#include "platform/posix/DlopenLibraries.h"
 
 namespace fs = std::filesystem;
 using imagesaver::TMPEGError;
@@ -90,7 +90,7 @@ class MpegDllTest : public ::testing::Test {
 
   static inline fs::path dir;
   musictest::MusicClock time;
-  imagesaver::headless::DlopenLibraries libs;
+  imagesaver::posix::DlopenLibraries libs;
   TMPEGPlayer player{libs, time.timers};
   int ends = 0;
 };

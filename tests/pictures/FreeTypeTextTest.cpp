@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/headless/FreeTypeText.h"
+#include "platform/posix/FreeTypeText.h"
 
 using namespace imagesaver;
 
@@ -52,7 +52,7 @@ class FreeTypeText : public ::testing::Test {
   void SetUp() override {
     if (text.FaceFile(Font(12)).empty()) GTEST_SKIP() << "no scalable font installed";
   }
-  headless::FreeTypeTextRenderer text{96};
+  posix::FreeTypeTextRenderer text{96};
 };
 
 TEST_F(FreeTypeText, MeasuresFromPointsAtTheScreenResolution) {

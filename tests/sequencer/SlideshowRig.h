@@ -15,7 +15,7 @@
 #include "platform/headless/HeadlessControl.h"
 #include "platform/headless/HeadlessThreads.h"
 #include "platform/headless/MemoryFileSystem.h"
-#include "platform/headless/NativeCollation.h"
+#include "platform/posix/NativeCollation.h"
 #include "platform/headless/VirtualClock.h"
 #include "platform/headless/VirtualTimeLoop.h"
 #include "platform/headless/VirtualTimers.h"
@@ -116,7 +116,7 @@ class SlideshowRig {
   headless::HeadlessControl control{0, 0, W, H};
   RecordingFileSystem fs;
   headless::FakeRegistry registry;
-  headless::NativeCollation collation;
+  posix::NativeCollation collation;
   headless::FakeSaverSystem system;
   FixedTempFolder temp{"C:\\Temp\\"};
   headless::VirtualTimeLoop loop{clock, timers, threads};

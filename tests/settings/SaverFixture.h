@@ -9,7 +9,7 @@
 #include "platform/headless/FakeRegistry.h"
 #include "platform/headless/FakeSaverSystem.h"
 #include "platform/headless/MemoryFileSystem.h"
-#include "platform/headless/NativeCollation.h"
+#include "platform/posix/NativeCollation.h"
 
 namespace imagesaver::testing {
 
@@ -17,7 +17,7 @@ class SaverTest : public ::testing::Test {
  protected:
   headless::MemoryFileSystem fs;
   headless::FakeRegistry registry;
-  headless::NativeCollation collation;
+  posix::NativeCollation collation;
   headless::FakeSaverSystem system;
 
   std::unique_ptr<TScreensaver> MakeSaver(const std::string& program = "C:\\Savers\\Sea Views.scr",

@@ -23,8 +23,8 @@
 #include "QelScreensaverClass/Screensaver.h"
 #include "platform/headless/FakeRegistry.h"
 #include "platform/headless/FakeSaverSystem.h"
-#include "platform/headless/LinuxFileSystem.h"
-#include "platform/headless/NativeCollation.h"
+#include "platform/posix/LinuxFileSystem.h"
+#include "platform/posix/NativeCollation.h"
 
 namespace {
 
@@ -49,9 +49,9 @@ int Usage(const char* error) {
 
 int RunSettings(const Options& options) {
   using namespace imagesaver;
-  headless::LinuxFileSystem fs;
+  posix::LinuxFileSystem fs;
   headless::FakeRegistry registry;
-  headless::NativeCollation collation;
+  posix::NativeCollation collation;
   headless::FakeSaverSystem system;
   system.seed = static_cast<std::uint64_t>(std::time(nullptr));
   if (options.builderDir) {

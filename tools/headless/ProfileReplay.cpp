@@ -7,7 +7,7 @@
 
 #include "ProfileScript.h"
 #include "QelScreensaverClass/IniFile.h"
-#include "platform/headless/LinuxFileSystem.h"
+#include "platform/posix/LinuxFileSystem.h"
 
 namespace {
 struct EngineProfile {
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   std::ifstream in(argv[1], std::ios::binary);
   std::stringstream script;
   script << in.rdbuf();
-  imagesaver::headless::LinuxFileSystem fs;
+  imagesaver::posix::LinuxFileSystem fs;
   EngineProfile profile{fs, argv[2]};
   std::cout << profilescript::Run(script.str(), profile);
   return 0;

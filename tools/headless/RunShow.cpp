@@ -13,12 +13,12 @@
 #include "QelScreensaverClass/Screensaver.h"
 #include "platform/headless/FakeRegistry.h"
 #include "platform/headless/FakeSaverSystem.h"
-#include "platform/headless/FreeTypeText.h"
+#include "platform/posix/FreeTypeText.h"
 #include "platform/headless/HeadlessControl.h"
 #include "platform/headless/HeadlessThreads.h"
-#include "platform/headless/LinuxFileSystem.h"
-#include "platform/headless/NativeCollation.h"
-#include "platform/headless/PosixTempFolder.h"
+#include "platform/posix/LinuxFileSystem.h"
+#include "platform/posix/NativeCollation.h"
+#include "platform/posix/PosixTempFolder.h"
 #include "platform/headless/VirtualClock.h"
 #include "platform/headless/VirtualTimeLoop.h"
 #include "platform/headless/VirtualTimers.h"
@@ -88,11 +88,11 @@ std::optional<std::pair<std::uint32_t, std::string>> ParseSnapshot(const std::st
 }
 
 int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err) {
-  headless::LinuxFileSystem fs;
+  posix::LinuxFileSystem fs;
   headless::FakeRegistry registry;
-  headless::NativeCollation collation;
+  posix::NativeCollation collation;
   headless::FakeSaverSystem system;
-  headless::PosixTempFolder tempFolder;
+  posix::PosixTempFolder tempFolder;
   system.seed = options.seed ? *options.seed : static_cast<std::uint64_t>(std::time(nullptr));
   if (options.builderDir) {
     std::string dir = *options.builderDir;
@@ -114,7 +114,7 @@ int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err)
   headless::HeadlessControl window(0, 0, options.width, options.height);
   window.SetAligned(true);
   headless::VirtualTimeLoop loop(clock, timers, threads);
-  headless::FreeTypeTextRenderer text;
+  posix::FreeTypeTextRenderer text;
 
   TSlideshowWindow show{window, clock, threads, timers, fs, tempFolder, &text, saver.Settings,
                         saver.SettingsFile.get(),

@@ -35,8 +35,8 @@
 #include "platform/win32/Win32Host.h"
 #include "platform/win32/Win32TextRenderer.h"
 #else
-#include "platform/headless/FreeTypeText.h"
-#include "platform/headless/LinuxFileSystem.h"
+#include "platform/posix/FreeTypeText.h"
+#include "platform/posix/LinuxFileSystem.h"
 #endif
 
 namespace imagesaver::render {
@@ -80,8 +80,8 @@ struct Loader {
   win32::Win32FileSystem files;
   win32::Win32TextRenderer text;
 #else
-  headless::LinuxFileSystem files;
-  headless::FreeTypeTextRenderer text;
+  posix::LinuxFileSystem files;
+  posix::FreeTypeTextRenderer text;
 #endif
   TDaskelscreen display{control, clock, threads};
   Loader() {

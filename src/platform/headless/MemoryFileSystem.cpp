@@ -2,26 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/posix/Wildcard.h"
+
 namespace imagesaver::headless {
 namespace {
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool Match(const char* n, const char* m) {
-  for (; *m; ++m, ++n) {
-    if (*m == '*') {
-      for (const char* s = n;; ++s) {
-        if (Match(s, m + 1)) return true;
-        if (!*s) return false;
-      }
-    }
-    if (!*n) return false;
-    if (*m != '?' && Lower(*m) != Lower(*n)) return false;
-  }
-  return !*n;
-}
 }  // namespace
-
-bool MatchesMask(const std::string& name, const std::string& mask) { return Match(name.c_str(), mask.c_str()); }
 
 std::string MemoryFileSystem::Normalize(const std::string& path) const {
   std::string p = path;
@@ -113,7 +99,7 @@ std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& folder, 
     if (k.find('\\', prefix.size()) != std::string::npos) continue;
     const File& f = files_.at(k);
     std::string name = f.path.substr(f.path.find_last_of('\\') + 1);
-    if (MatchesMask(name, mask)) names.push_back(name);
+    if (posix::MatchesMask(name, mask)) names.push_back(name);
   }
   return names;
 }

@@ -53,7 +53,4 @@ class MemoryFileSystem : public IFileSystem {
   int reads_ = 0;
 };
 
-// Windows wildcard matching ("*", "?"), ignoring letter case.
-bool MatchesMask(const std::string& name, const std::string& mask);
-
 }  // namespace imagesaver::headless

@@ -1,11 +1,11 @@
-#include "platform/headless/NativeCollation.h"
+#include "platform/posix/NativeCollation.h"
 
 #include <locale.h>
 #include <wctype.h>
 
 #include <cstdint>
 
-namespace imagesaver::headless {
+namespace imagesaver::posix {
 namespace {
 
 locale_t Utf8Locale() {
@@ -55,4 +55,4 @@ int NativeCollation::CompareNoCase(const std::string& a, const std::string& b) {
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-}  // namespace imagesaver::headless
+}  // namespace imagesaver::posix

@@ -1,4 +1,4 @@
-#include "platform/headless/LinuxFileSystem.h"
+#include "platform/posix/LinuxFileSystem.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/headless/MemoryFileSystem.h"
+#include "platform/posix/Wildcard.h"
 
-namespace imagesaver::headless {
+namespace imagesaver::posix {
 namespace {
 
 bool WriteAll(int fd, const std::string& data) {
@@ -112,4 +112,4 @@ bool LinuxFileSystem::ReplaceFile(const std::string& path, const std::string& da
 
 bool LinuxFileSystem::DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
-}  // namespace imagesaver::headless
+}  // namespace imagesaver::posix

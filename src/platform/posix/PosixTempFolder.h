@@ -3,11 +3,11 @@
 // folder, else /tmp.
 #include "host/TempFolder.h"
 
-namespace imagesaver::headless {
+namespace imagesaver::posix {
 
 class PosixTempFolder : public ITempFolder {
  public:
   std::string TempFolder() override;
 };
 
-}  // namespace imagesaver::headless
+}  // namespace imagesaver::posix

@@ -4,7 +4,7 @@
 // temporary file beside the target and renames it over it.
 #include "host/FileSystem.h"
 
-namespace imagesaver::headless {
+namespace imagesaver::posix {
 
 class LinuxFileSystem : public IFileSystem {
  public:
@@ -19,4 +19,4 @@ class LinuxFileSystem : public IFileSystem {
   char PathDelimiter() const override { return '/'; }
 };
 
-}  // namespace imagesaver::headless
+}  // namespace imagesaver::posix

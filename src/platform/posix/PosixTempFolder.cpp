@@ -1,10 +1,10 @@
-#include "platform/headless/PosixTempFolder.h"
+#include "platform/posix/PosixTempFolder.h"
 
 #include <sys/stat.h>
 
 #include <cstdlib>
 
-namespace imagesaver::headless {
+namespace imagesaver::posix {
 
 std::string PosixTempFolder::TempFolder() {
   std::string folder;
@@ -17,4 +17,4 @@ std::string PosixTempFolder::TempFolder() {
   return folder;
 }
 
-}  // namespace imagesaver::headless
+}  // namespace imagesaver::posix

@@ -7,7 +7,7 @@
 
 #include "host/DynamicLibrary.h"
 
-namespace imagesaver::headless {
+namespace imagesaver::posix {
 
 std::string NativeLibraryName(const std::string& name);
 
@@ -18,4 +18,4 @@ class DlopenLibraries : public IDynamicLibraries {
   void Free(LibraryHandle library) override;
 };
 
-}  // namespace imagesaver::headless
+}  // namespace imagesaver::posix

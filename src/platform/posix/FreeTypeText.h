@@ -7,7 +7,7 @@
 
 #include "host/Text.h"
 
-namespace imagesaver::headless {
+namespace imagesaver::posix {
 
 class FreeTypeTextRenderer : public ITextRenderer {
  public:
@@ -28,4 +28,4 @@ class FreeTypeTextRenderer : public ITextRenderer {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace imagesaver::headless
+}  // namespace imagesaver::posix

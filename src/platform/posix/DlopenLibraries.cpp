@@ -1,8 +1,8 @@
-#include "platform/headless/DlopenLibraries.h"
+#include "platform/posix/DlopenLibraries.h"
 
 #include <dlfcn.h>
 
-namespace imagesaver::headless {
+namespace imagesaver::posix {
 
 std::string NativeLibraryName(const std::string& name) {
   std::string n = name;
@@ -31,4 +31,4 @@ void DlopenLibraries::Free(LibraryHandle library) {
   if (library) dlclose(library);
 }
 
-}  // namespace imagesaver::headless
+}  // namespace imagesaver::posix

@@ -6,11 +6,11 @@
 // repeatable stand-in.)
 #include "host/Collation.h"
 
-namespace imagesaver::headless {
+namespace imagesaver::posix {
 
 class NativeCollation : public ICollation {
  public:
   int CompareNoCase(const std::string& a, const std::string& b) override;
 };
 
-}  // namespace imagesaver::headless
+}  // namespace imagesaver::posix

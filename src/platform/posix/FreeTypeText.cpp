@@ -1,4 +1,4 @@
-#include "platform/headless/FreeTypeText.h"
+#include "platform/posix/FreeTypeText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,7 +14,7 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
-namespace imagesaver::headless {
+namespace imagesaver::posix {
 namespace {
 
 // UTF-8 to code points; a byte that does not start a valid sequence stands
@@ -220,4 +220,4 @@ void FreeTypeTextRenderer::Draw(TBitmap& target, int x, int y, const TFont& font
   }
 }
 
-}  // namespace imagesaver::headless
+}  // namespace imagesaver::posix
