@@ -12,33 +12,9 @@
 #include "QelScreensaverClass/Screensaver.h"
 #include "host/SaverSystem.h"
 #include "host/Timer.h"
+#include "host/WindowShells.h"
 
 namespace imagesaver {
-
-// An application message as the input rules see it. The port translates its
-// own messages; everything the rules do not watch is Other.
-struct TAppMessage {
-  enum Kind : std::uint8_t { Other, MouseMove, LButtonDown, RButtonDown, MButtonDown, KeyDown, SysKeyDown, SysCommand };
-  Kind kind = Other;
-  // The virtual key (KeyDown, SysKeyDown) or the command without its low
-  // four bits (SysCommand).
-  std::uint32_t key = 0;
-};
-
-constexpr std::uint32_t kVirtualKeyEscape = 27;
-constexpr std::uint32_t kSysCommandScreenSave = 0xF140;
-
-// The window a form runs in, as the port provides it.
-class IFormWindow {
- public:
-  virtual ~IFormWindow() = default;
-  virtual bool Visible() = 0;
-  // Closes the window; the port calls the form's FormClose as it closes.
-  virtual void Close() = 0;
-  // Keeps the application off the taskbar.
-  virtual void HideTaskbarWindow() = 0;
-  virtual TWindowHandle Handle() = 0;
-};
 
 struct TFullscreenHost {
   IFormWindow& Window;

@@ -94,4 +94,17 @@ class IConfigFormView {
   virtual void Close() = 0;
 };
 
+class TDistributeConfigForm;
+
+// The dialog's window as a port makes it: the view, and the form whose
+// handlers its controls call.
+class ISettingsWindow {
+ public:
+  virtual ~ISettingsWindow() = default;
+  virtual IConfigFormView& View() = 0;
+  virtual void AttachForm(TDistributeConfigForm* form) = 0;
+  // Shows the dialog and runs its messages until it closes.
+  virtual void ShowAndRun() = 0;
+};
+
 }  // namespace imagesaver

@@ -8,13 +8,9 @@
 #include "FullscreenFormP/FullscreenForm.h"
 #include "FullscreenFormP/RunDaskelscreen.h"
 #include "graphics/Geometry.h"
+#include "host/WindowShells.h"
 
 namespace imagesaver {
-
-struct TFormBounds {
-  int Left = 0, Top = 0, Width = 0, Height = 0;
-  friend bool operator==(const TFormBounds&, const TFormBounds&) = default;
-};
 
 // Where the form goes inside its host: its client origin on the host's
 // client origin (caption and frame above and left of it, so both are
@@ -22,16 +18,6 @@ struct TFormBounds {
 // spare. designed: the form's designed size; designedClient: the client
 // size a window of that size has; host: the host's window rectangle.
 TFormBounds PreviewBounds(TFormBounds designed, int designedClientWidth, int designedClientHeight, const Rect& host);
-
-// What the preview needs of its window besides the slideshow surface.
-class IPreviewWindow : public IFormWindow {
- public:
-  // The client size of a window of the given outer size, with the form's frame.
-  virtual void ClientSizeFor(int width, int height, int& clientWidth, int& clientHeight) = 0;
-  // The host's window rectangle; nothing when the host is gone.
-  virtual std::optional<Rect> HostWindowRect() = 0;
-  virtual void SetBounds(const TFormBounds& bounds) = 0;
-};
 
 class TPreviewForm {
  public:

@@ -16,6 +16,8 @@ class ISaverSystem {
   // Shows (true) or hides (false) the cursor, counted like ShowCursor.
   virtual void ShowCursor(bool show) = 0;
   virtual TWindowHandle GetForegroundWindow() = 0;
+  // Brings a window back to the front (the one in front before the saver).
+  virtual void SetForegroundWindow(TWindowHandle window) = 0;
   // A value taken from the system clock.
   virtual std::uint64_t ClockSeed() = 0;
 };

@@ -1,88 +1,76 @@
 #pragma once
-// A saver window on the headless port: the real start-up over an in-memory
-// file system, the full-screen or preview logic over a fake window, the
-// slideshow on the virtual clock, and music on the fake media player.
+// A saver window on the headless port, made by the shared start-up: the
+// real start sequence over an in-memory file system, the full-screen or
+// preview window of the run mode with its form, the slideshow on the
+// virtual clock, and music on the fake media player.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "FullscreenFormP/FullscreenForm.h"
-#include "PreviewFormP/PreviewForm.h"
-#include "sequencer/SlideshowRig.h"
+#include "SaverMain/SaverMain.h"
 #include "platform/headless/FakeMediaPlayer.h"
+#include "platform/headless/FakeServices.h"
+#include "QelScreensaverClass/SaverPassword.h"
+#include "platform/headless/HeadlessWindows.h"
+#include "sequencer/SlideshowRig.h"
 
 namespace imagesaver::test {
 
-// The window as the form sees it; closing it runs the form's FormClose, as
-// the port does.
-class FakeFormWindow : public IPreviewWindow {
+// The system's saver password as the form meets it through the password
+// rules: in force or not, and a check that answers what the rig says. No
+// other library loads (MP3 files do not play; other music goes to the
+// media player).
+class PasswordStandIn : public ISystemPasswordHost, public IDynamicLibraries {
  public:
-  bool Visible() override { return visible; }
-  void Close() override {
-    ++closes;
-    visible = false;
-    if (onClose) onClose();
+  TRegistryInteger ReadCurrentUserInteger(const std::string&, const std::string&) override {
+    return inForce ? TRegistryInteger{TRegistryInteger::Found, 1} : TRegistryInteger{};
   }
-  void HideTaskbarWindow() override { ++taskbarHides; }
-  TWindowHandle Handle() override { return handle; }
-  void ClientSizeFor(int width, int height, int& clientWidth, int& clientHeight) override {
-    clientWidth = width - frameAcross;
-    clientHeight = height - frameDown;
+  std::string SystemDirectory() override { return "C:\\WINDOWS\\system32"; }
+  LibraryHandle Load(const std::string& name) override {
+    loads.push_back(name);
+    return name == "C:\\WINDOWS\\system32\\PASSWORD.CPL" ? this : nullptr;
   }
-  std::optional<Rect> HostWindowRect() override { return hostRect; }
-  void SetBounds(const TFormBounds& b) override { bounds.push_back(b); }
-
-  bool visible = true;
-  int closes = 0;
-  int taskbarHides = 0;
-  TWindowHandle handle = 0x1234;
-  int frameAcross = 8, frameDown = 27;
-  std::optional<Rect> hostRect;
-  std::vector<TFormBounds> bounds;
-  std::function<void()> onClose;
-};
-
-// No MPEG library on this host: MP3 files would not play, other files go
-// to the media player.
-class NoLibraries : public IDynamicLibraries {
- public:
-  LibraryHandle Load(const std::string&) override { return nullptr; }
-  void* Symbol(LibraryHandle, const std::string&) override { return nullptr; }
+  void* Symbol(LibraryHandle library, const std::string& name) override {
+    return library == this && name == "VerifyScreenSavePwd" ? reinterpret_cast<void*>(&Verify) : nullptr;
+  }
   void Free(LibraryHandle) override {}
+
+  bool inForce = false;
+  std::vector<std::string> loads;
+  // The check's own answer, and what it saw: its window and whether the cursor showed.
+  static inline std::function<std::int32_t(void*)> check;
+
+ private:
+  static std::int32_t SAVERPWDAPI Verify(void* window) { return check ? check(window) : 1; }
 };
 
 class FormRig : public SlideshowRig {
  public:
+  FormRig() {
+    PasswordStandIn::check = [this](void* window) {
+      verifyCalls.push_back({static_cast<TWindowHandle>(reinterpret_cast<std::uintptr_t>(window)),
+                             !system.cursorCalls.empty() && system.cursorCalls.back()});
+      return passwordAnswer ? 1 : 0;
+    };
+  }
   ~FormRig() {
-    form.reset();
-    preview.reset();
-    if (window) window->display.reset();
+    run.reset();
+    PasswordStandIn::check = nullptr;
   }
 
-  // The start-up, then the full-screen window created (not yet shown).
-  void CreateFullscreen() {
-    Prepare();
-    music = NewPlaylistMusic(TFormMusicHost{clock, timers, libraries, players,
-                                            [this](const std::string& f) { return fs.FileExists(f); }});
-    form = std::make_unique<TFullscreenForm>(TFullscreenHost{
-        fake, *window, *saver, system, music.get(), [this](TWindowHandle w, bool showCursor) {
-          verifyCalls.push_back({w, showCursor});
-          return passwordAnswer;
-        }});
-    fake.onClose = [this] { form->FormClose(); };
-  }
-  void CreatePreview(TWindowHandle host) {
-    Prepare();
-    preview = std::make_unique<TPreviewForm>(fake, *window, host);
-  }
+  // The start sequence, then the full-screen window created (not yet shown).
+  void CreateFullscreen() { Create({"/s"}); }
+  // The same for the preview inside the host window (0: none).
+  void CreatePreview(TWindowHandle host) { Create({"/p", std::to_string(host)}); }
+  // Puts the window on screen and runs its form's FormShow.
+  void Show() { run->Show(); }
 
-  // Sends one message through the form's hook; answers whether it was handled.
-  bool Send(TAppMessage::Kind kind, std::uint32_t key = 0) {
-    bool handled = false;
-    form->ApplicationEvents1Message(TAppMessage{kind, key}, handled);
-    return handled;
-  }
+  // Sends one input message as the port's message loop delivers it;
+  // answers whether the form kept it from being dispatched.
+  bool Send(TAppMessage::Kind kind, std::uint32_t key = 0) { return fake.Deliver(TAppMessage{kind, key}); }
   void MoveMouse(int times) {
     for (int i = 0; i < times; ++i) Send(TAppMessage::MouseMove);
   }
@@ -92,31 +80,38 @@ class FormRig : public SlideshowRig {
     runner->OnEvent = [this](const TSlideshowEvent& e) { events.push_back({clock.GetTickCount(), e}); };
   }
   // The display the window's own sequencer built.
-  TDaskelscreen& Display() { return *window->display; }
+  TDaskelscreen& Display() { return *run->Runner()->FDisplay; }
 
   struct VerifyCall {
     TWindowHandle window;
     bool showCursor;
   };
-  FakeFormWindow fake;
-  NoLibraries libraries;
+  headless::HeadlessWindowShells shells{control};
+  headless::HeadlessWindowState& fake = shells.state;
   headless::FakeMediaPlayers players;
-  std::unique_ptr<IFormMusic> music;
-  std::unique_ptr<TFullscreenForm> form;
-  std::unique_ptr<TPreviewForm> preview;
+  headless::RecordingShell shell;
+  PasswordStandIn password;
+  std::unique_ptr<TSaverRun> run;
+  TFullscreenForm* form = nullptr;
+  TPreviewForm* preview = nullptr;
   bool passwordAnswer = true;
   std::vector<VerifyCall> verifyCalls;
 
  private:
-  void Prepare() {
+  void Create(std::vector<std::string> arguments) {
     system.seed = seed;
     saver = std::make_unique<TScreensaver>(TSaverHost{fs, registry, collation, system}, kProgram,
-                                           std::vector<std::string>{});
+                                           std::move(arguments));
+    saver->ParseCommandLine();
     saver->PrepareSaver();
-    window = std::make_unique<TSlideshowWindow>(TSlideshowWindow{
-        control, clock, threads, timers, fs, temp, nullptr, saver->Settings, saver->SettingsFile.get(),
-        [s = saver.get()](std::string& entry) { return s->ResolveMediaEntry(entry); }});
+    run = std::make_unique<TSaverRun>(*saver, host);
+    run->CreateMainWindow();
+    form = run->FullscreenForm();
+    preview = run->PreviewForm();
   }
+
+  THostServices host{fs,       registry, collation, system, clock, timers, threads, temp, nullptr,
+                     password, players,  password,  shell,  shells};
 };
 
 }  // namespace imagesaver::test

@@ -26,7 +26,7 @@ void StartShown(FormRig& rig, const std::string& set) {
   rig.AddPicture("C:\\Pics\\2.bmp", kGreen);
   rig.WriteSettings(SetSection(set));
   rig.CreateFullscreen();
-  rig.form->FormShow();
+  rig.Show();
   rig.Watch(rig.form->Runner());
 }
 
@@ -149,6 +149,7 @@ TEST(FullscreenMouse, MovesJustBeforeATickAndJustAfterItDoNotAddUp) {
 TEST(FullscreenPassword, EveryCloseAttemptAsksWithTheWindowAndTheCursorShown) {
   FormRig rig;
   StartShown(rig, "");
+  rig.password.inForce = true;
   rig.passwordAnswer = false;
   rig.Send(K::LButtonDown);
   rig.Send(K::KeyDown, 'Q');
@@ -166,6 +167,7 @@ TEST(FullscreenPassword, EveryCloseAttemptAsksWithTheWindowAndTheCursorShown) {
 TEST(FullscreenPassword, ARefusalNeedsSevenFreshMovesBeforeTheNextAttempt) {
   FormRig rig;
   StartShown(rig, "MouseMove=1");
+  rig.password.inForce = true;
   rig.passwordAnswer = false;
   rig.MoveMouse(7);
   ASSERT_EQ(rig.verifyCalls.size(), 1u);
@@ -181,6 +183,7 @@ TEST(FullscreenPassword, ARefusalNeedsSevenFreshMovesBeforeTheNextAttempt) {
 TEST(FullscreenPassword, ARefusedClickIsStillSwallowed) {
   FormRig rig;
   StartShown(rig, "");
+  rig.password.inForce = true;
   rig.passwordAnswer = false;
   EXPECT_TRUE(rig.Send(K::LButtonDown));
   EXPECT_FALSE(rig.Closed());
@@ -227,7 +230,7 @@ TEST(FullscreenLifecycle, ClosingLeavesTheSaverStateAndShowsTheCursorOnce) {
   EXPECT_EQ(rig.system.cursorCalls, (std::vector<bool>{false, true}));
   // More input after the close, and the window going away, change nothing.
   rig.Send(K::KeyDown, 'A');
-  rig.form.reset();
+  rig.run.reset();
   EXPECT_EQ(rig.system.runningCalls.size(), 2u);
   EXPECT_EQ(rig.system.cursorCalls.size(), 2u);
 }
@@ -250,7 +253,7 @@ TEST(FullscreenLifecycle, ClosingStopsTheSlideshowMidTransition) {
 TEST(FullscreenLifecycle, AWindowDestroyedWithoutClosingStillRestoresTheSystem) {
   FormRig rig;
   StartShown(rig, "");
-  rig.form.reset();
+  rig.run.reset();
   EXPECT_EQ(rig.system.runningCalls, (std::vector<bool>{true, false}));
   EXPECT_EQ(rig.system.cursorCalls, (std::vector<bool>{false, true}));
 }
@@ -271,7 +274,7 @@ TEST(FullscreenMusic, ShowingStartsThePlaylistAndClosingEndsIt) {
   rig.WriteSettings(WithMusic(SetSection("PlayMusic=1\nRandomMusic=0\nLoopMusic=1")));
   rig.CreateFullscreen();
   EXPECT_TRUE(rig.players.started.empty()) << "no music before the window shows";
-  rig.form->FormShow();
+  rig.Show();
   ASSERT_EQ(rig.players.started, std::vector<std::string>{"C:\\Music\\a.wav"});
   EXPECT_TRUE(rig.players.Playing());
 
@@ -294,7 +297,7 @@ TEST(FullscreenMusic, PlayMusicOffStartsNothing) {
   rig.AddPicture("C:\\Pics\\2.bmp", kGreen);
   rig.WriteSettings(WithMusic(SetSection("PlayMusic=0")));
   rig.CreateFullscreen();
-  rig.form->FormShow();
+  rig.Show();
   EXPECT_TRUE(rig.players.started.empty());
 }
 

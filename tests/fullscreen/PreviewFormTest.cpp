@@ -61,7 +61,7 @@ TEST(Preview, ShowingRunsTheSlideshowInPreviewFormWithoutCaptionsOrSaverState) {
       "[Pictures]\nC:\\Pics\\1.bmp=1\n[captions]\n1.bmp=Hello\n");
   rig.fake.hostRect = Rect(0, 0, 200, 150);
   rig.CreatePreview(4711);
-  rig.preview->FormShow();
+  rig.Show();
   ASSERT_NE(rig.preview->Runner(), nullptr);
   rig.Watch(rig.preview->Runner());
   EXPECT_TRUE(rig.preview->Runner()->FPreview);

@@ -11,11 +11,15 @@
 #include "Daskelscreen/BmpReader.h"
 #include "FullscreenFormP/RunDaskelscreen.h"
 #include "QelScreensaverClass/Screensaver.h"
+#include "SaverMain/SaverMain.h"
 #include "platform/headless/FakeRegistry.h"
+#include "platform/headless/FakeMediaPlayer.h"
 #include "platform/headless/FakeSaverSystem.h"
+#include "platform/headless/FakeServices.h"
 #include "platform/posix/FreeTypeText.h"
 #include "platform/headless/HeadlessControl.h"
 #include "platform/headless/HeadlessThreads.h"
+#include "platform/headless/HeadlessWindows.h"
 #include "platform/posix/LinuxFileSystem.h"
 #include "platform/posix/NativeCollation.h"
 #include "platform/posix/PosixTempFolder.h"
@@ -115,16 +119,27 @@ int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err)
   window.SetAligned(true);
   headless::VirtualTimeLoop loop(clock, timers, threads);
   posix::FreeTypeTextRenderer text;
+  // Music is not heard on the virtual clock: no MPEG library, a media
+  // player that plays nothing.
+  headless::NoLibraries libraries;
+  headless::FakeMediaPlayers mediaPlayers;
+  headless::NoSystemPassword password;
+  headless::RecordingShell shell;
+  headless::HeadlessWindowShells windows(window);
+  // The preview's host is the in-memory screen, without a frame around it.
+  windows.state.frameAcross = windows.state.frameDown = 0;
+  windows.state.hostRect = Rect(0, 0, options.width, options.height);
+  THostServices host{fs,   registry,  collation,    system,   clock, timers, threads, tempFolder,
+                     &text, libraries, mediaPlayers, password, shell, windows};
 
-  TSlideshowWindow show{window, clock, threads, timers, fs, tempFolder, &text, saver.Settings,
-                        saver.SettingsFile.get(),
-                        [&saver](std::string& entry) { return saver.ResolveMediaEntry(entry); }, nullptr};
   int completed = 0;
   std::size_t nextMemoryReport = 0;
   bool snapshotFailed = false;
-  {
-    TRunDaskelscreen runner(show, saver.RunMode == rmPreview);
-    runner.OnEvent = [&](const TSlideshowEvent& e) {
+  bool stalled = false;
+  const auto traced = [&](TSaverRun& run) {
+    TRunDaskelscreen* runner = run.Runner();
+    if (!runner) return;
+    runner->OnEvent = [&](const TSlideshowEvent& e) {
       // A frame thread may be one step ahead when the run ends; what it
       // does after the end is not part of the run.
       if (static_cast<std::int32_t>(clock.GetTickCount() - options.runMs) > 0) return;
@@ -160,10 +175,6 @@ int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err)
           break;
       }
     };
-    // The window shows itself: its first paint is the display's plain colour.
-    window.Invalidate();
-    window.Update();
-
     for (const auto& [at, file] : options.snapshots) {
       loop.At(at, [&, file = file] {
         std::ofstream f(file, std::ios::binary | std::ios::trunc);
@@ -175,16 +186,19 @@ int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err)
         }
       });
     }
-    if (!loop.RunUntil(options.runMs)) {
-      err << "imagesaver-headless: a frame thread stopped answering\n";
-      return 1;
-    }
+  };
+  // The message loop: the show runs on the virtual clock for its time, then
+  // the window closes (the transition stops, the timer goes off).
+  windows.state.messageLoop = [&] {
+    if (!loop.RunUntil(options.runMs)) stalled = true;
     out.flush();
-    // The window closes: the transition stops and the timer goes off.
-    if (show.display) show.display->Stop();
-    if (runner.FTimer) runner.FTimer->SetEnabled(false);
+    windows.state.AskToClose();
+  };
+  RunSaver(saver, host, traced);
+  if (stalled) {
+    err << "imagesaver-headless: a frame thread stopped answering\n";
+    return 1;
   }
-  show.display.reset();
   return snapshotFailed ? 1 : 0;
 }
 

@@ -1,15 +1,10 @@
 #pragma once
-// The saver's own windows on Windows: the full-screen window over every
-// monitor and the preview window inside its host, each with the services a
-// slideshow runs on.
-#include "QelScreensaverClass/Screensaver.h"
-#include "platform/win32/MciMediaPlayer.h"
-#include "platform/win32/Win32DynamicLibrary.h"
-#include "platform/win32/Win32Host.h"
-#include "platform/win32/Win32SystemPassword.h"
-#include "platform/win32/Win32TextRenderer.h"
+// The saver's own windows on Windows, as the shared start-up asks for them:
+// the full-screen window over every monitor, the preview window inside its
+// host and the settings dialog. Input reaches the form through the message
+// loop's look at every message before it is dispatched.
+#include "host/WindowShells.h"
 #include "platform/win32/Win32Threads.h"
-#include "platform/win32/Win32Timers.h"
 #include "host/TempFolder.h"
 
 // After the core headers: windows.h defines RGB as a macro.
@@ -22,27 +17,19 @@ class Win32TempFolder : public ITempFolder {
   std::string TempFolder() override;
 };
 
-// The host services of one run, made on the main thread.
-struct SaverServices {
-  Win32FileSystem files;
-  Win32Registry registry;
-  Win32Collation collation;
-  Win32SaverSystem system;
-  Win32SystemPassword password;
-  Win32DynamicLibraries libraries;
-  Win32Clock clock;
-  Win32Timers timers;
-  Win32TempFolder temp;
-  Win32TextRenderer text;
-  MciMediaPlayers mediaPlayers;
+class Win32WindowShells : public IWindowShells {
+ public:
+  // threads: the main thread's message loop, which every window runs in.
+  Win32WindowShells(HINSTANCE instance, Win32Threads& threads) : instance_(instance), threads_(threads) {}
+
+  std::unique_ptr<ISaverWindow> CreateFullscreenWindow() override;
+  // A host handle that names no window gives none: the preview ends at once.
+  std::unique_ptr<ISaverPreviewWindow> CreatePreviewWindow(TWindowHandle host) override;
+  std::unique_ptr<ISettingsWindow> CreateSettingsWindow() override;
+
+ private:
+  HINSTANCE instance_;
+  Win32Threads& threads_;
 };
-
-// Runs the full-screen saver until it closes.
-void RunFullscreenSaver(HINSTANCE instance, TScreensaver& saver, SaverServices& services);
-
-// Runs the preview inside saver.ParentWindow (or in a window of its own
-// when it is 0) until the host goes away or the window is closed. A host
-// handle that names no window ends the preview at once.
-void RunPreview(HINSTANCE instance, TScreensaver& saver, SaverServices& services);
 
 }  // namespace imagesaver::win32

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "SettingsDialogPaint.h"
-#include "SettingsDialogShell.h"
 
 namespace imagesaver {
 
@@ -112,14 +111,15 @@ HFONT MakeFont(const char* face, int height, bool underline = false) {
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
-class TConfigWindow final : public IConfigFormView {
+class TConfigWindow final : public ISettingsWindow, public IConfigFormView {
  public:
   explicit TConfigWindow(HINSTANCE instance) : instance_(instance) {}
   ~TConfigWindow() override;
 
   bool Create();
-  void Attach(TDistributeConfigForm* form) { form_ = form; }
-  void ShowAndRun();
+  IConfigFormView& View() override { return *this; }
+  void AttachForm(TDistributeConfigForm* form) override { form_ = form; }
+  void ShowAndRun() override;
 
   // IConfigFormView
   void SetActivePage(TConfigPage page) override;
@@ -1070,16 +1070,10 @@ LRESULT CALLBACK TConfigWindow::ComboProc(HWND hwnd, UINT message, WPARAM wParam
 
 }  // namespace
 
-int RunSettingsDialog(HINSTANCE instance, TSaverSetting& settings, const std::string& builderDirectory,
-                      IFileSystem& files, std::function<void()> saveSettings) {
-  TShellOpener shell;
+std::unique_ptr<ISettingsWindow> NewSettingsWindow(HINSTANCE instance) {
   auto window = std::make_unique<TConfigWindow>(instance);
-  if (!window->Create()) return 0;
-  TDistributeConfigForm form(*window, settings, std::move(saveSettings), builderDirectory, files, shell);
-  window->Attach(&form);
-  form.FormShow();
-  window->ShowAndRun();
-  return 0;
+  if (!window->Create()) return nullptr;
+  return window;
 }
 
 }  // namespace imagesaver

@@ -154,6 +154,10 @@ TWindowHandle Win32SaverSystem::GetForegroundWindow() {
   return static_cast<TWindowHandle>(reinterpret_cast<UINT_PTR>(::GetForegroundWindow()));
 }
 
+void Win32SaverSystem::SetForegroundWindow(TWindowHandle window) {
+  ::SetForegroundWindow(reinterpret_cast<HWND>(static_cast<UINT_PTR>(window)));
+}
+
 std::uint64_t Win32SaverSystem::ClockSeed() {
   FILETIME ft;
   ::GetSystemTimeAsFileTime(&ft);

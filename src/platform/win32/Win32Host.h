@@ -32,6 +32,7 @@ class Win32SaverSystem : public ISaverSystem {
   void SetScreenSaverRunning(bool running) override;
   void ShowCursor(bool show) override;
   TWindowHandle GetForegroundWindow() override;
+  void SetForegroundWindow(TWindowHandle window) override;
   std::uint64_t ClockSeed() override;
 };
 

@@ -1,13 +1,19 @@
-// The Windows saver's entry point: one instance at a time, the run mode from
-// the command line, the settings read once, then the one window of the run
-// mode (or the system's password-change dialog), and exit code 0.
+// The Windows saver's entry point: the host services of this system in one
+// bundle, handed to the shared start-up.
 #include <string>
 #include <vector>
 
-#include "QelScreensaverClass/SaverPassword.h"
-#include "QelScreensaverClass/Screensaver.h"
+#include "SaverMain/SaverMain.h"
+#include "platform/win32/MciMediaPlayer.h"
+#include "platform/win32/SettingsDialogShell.h"
+#include "platform/win32/Win32DynamicLibrary.h"
+#include "platform/win32/Win32Host.h"
+#include "platform/win32/Win32SystemPassword.h"
+#include "platform/win32/Win32TextRenderer.h"
+#include "platform/win32/Win32Timers.h"
+// These bring in windows.h, whose macros rename the file functions above.
 #include "platform/win32/SaverWindows.h"
-#include "SettingsDialogWindow.h"
+#include "platform/win32/Win32Threads.h"
 
 // After the core headers: windows.h defines RGB as a macro.
 #include <windows.h>
@@ -32,45 +38,41 @@ std::vector<std::string> Arguments() {
   return arguments;
 }
 
+// One saver at a time, whatever it was started for; the system releases
+// the mutex when the process ends.
+bool FirstInstance() {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, "bramwickscreensaverimage");
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   using namespace imagesaver;
-  // One saver at a time, whatever it was started for; the system releases
-  // the mutex when the process ends.
-  HANDLE mutex = CreateMutexA(nullptr, FALSE, "bramwickscreensaverimage");
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(mutex);
-    return 0;
-  }
+  if (!FirstInstance()) return 0;
   // A library that cannot be loaded must never bring up a system message box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
-  win32::SaverServices services;
-  TScreensaver saver({services.files, services.registry, services.collation, services.system}, ProgramFileName(),
-                     Arguments());
-  saver.ParseCommandLine();
-  saver.PrepareSaver();
-
-  switch (saver.RunMode) {
-    case rmChangePassword:
-      if (saver.ParentWindow != 0)
-        ChangeSaverPassword(TPasswordHost{services.password, services.libraries, services.system}, saver.ParentWindow);
-      break;
-    case rmFullScreen:
-      win32::RunFullscreenSaver(instance, saver, services);
-      if (saver.PreviousForegroundWindow != 0)
-        SetForegroundWindow(reinterpret_cast<HWND>(static_cast<UINT_PTR>(saver.PreviousForegroundWindow)));
-      break;
-    case rmPreview:
-      win32::RunPreview(instance, saver, services);
-      break;
-    case rmDefault:
-    case rmConfigure:
-    default:
-      RunSettingsDialog(instance, saver.Settings, saver.BuilderDirectory, services.files,
-                        [&saver] { saver.SaveSettings(); });
-      break;
-  }
-  return 0;
+  win32::Win32FileSystem files;
+  win32::Win32Registry registry;
+  win32::Win32Collation collation;
+  win32::Win32SaverSystem system;
+  win32::Win32SystemPassword password;
+  win32::Win32DynamicLibraries libraries;
+  win32::Win32Clock clock;
+  win32::Win32Timers timers;
+  win32::Win32Threads threads;
+  win32::Win32TempFolder temp;
+  win32::Win32TextRenderer text;
+  win32::MciMediaPlayers mediaPlayers;
+  TShellOpener shell;
+  win32::Win32WindowShells windows(instance, threads);
+  THostServices host{files,     registry,     collation, system, clock, timers,  threads,
+                     temp,      &text,        libraries, mediaPlayers, password, shell, windows};
+  host.MpegLibraryBesideProgram = true;
+  return SaverMain(host, ProgramFileName(), Arguments());
 }

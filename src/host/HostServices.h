@@ -1,0 +1,47 @@
+#pragma once
+// Everything a saver run needs of its host, in one bundle: a port fills it
+// once on the main thread and hands it to the start-up (SaverMain/SaverMain.h).
+#include <functional>
+
+#include "host/Clock.h"
+#include "host/Collation.h"
+#include "host/DynamicLibrary.h"
+#include "host/FileSystem.h"
+#include "host/MediaPlayer.h"
+#include "host/Registry.h"
+#include "host/SaverSystem.h"
+#include "host/Shell.h"
+#include "host/SystemPassword.h"
+#include "host/TempFolder.h"
+#include "host/Text.h"
+#include "host/Threads.h"
+#include "host/Timer.h"
+#include "host/WindowShells.h"
+
+namespace imagesaver {
+
+struct THostServices {
+  IFileSystem& Files;
+  IRegistry& Registry;
+  ICollation& Collation;
+  ISaverSystem& System;
+  IClock& Clock;
+  ITimerFactory& Timers;
+  IThreadHost& Threads;
+  ITempFolder& TempFolder;
+  // Caption text; null draws no captions.
+  ITextRenderer* Text;
+  IDynamicLibraries& Libraries;
+  IMediaPlayerFactory& MediaPlayers;
+  ISystemPasswordHost& Password;
+  IShell& Shell;
+  IWindowShells& Windows;
+  // True when no other saver of this program runs; the process then keeps
+  // that claim until it ends. Null: any number may run at once.
+  std::function<bool()> FirstInstance;
+  // The MPEG library is looked for beside the program (else through the
+  // system's own library search).
+  bool MpegLibraryBesideProgram = false;
+};
+
+}  // namespace imagesaver

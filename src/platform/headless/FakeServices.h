@@ -1,0 +1,38 @@
+#pragma once
+// Small stand-ins for the services a headless run has no use for: a system
+// without saver password, a loader that finds no library, and a shell that
+// records what it was asked to open.
+#include <string>
+#include <vector>
+
+#include "host/DynamicLibrary.h"
+#include "host/Shell.h"
+#include "host/SystemPassword.h"
+
+namespace imagesaver::headless {
+
+class NoSystemPassword : public ISystemPasswordHost {
+ public:
+  TRegistryInteger ReadCurrentUserInteger(const std::string&, const std::string&) override { return {}; }
+  std::string SystemDirectory() override { return {}; }
+};
+
+// No library loads: MP3 files do not play, other files go to the media player.
+class NoLibraries : public IDynamicLibraries {
+ public:
+  LibraryHandle Load(const std::string& name) override {
+    loads.push_back(name);
+    return nullptr;
+  }
+  void* Symbol(LibraryHandle, const std::string&) override { return nullptr; }
+  void Free(LibraryHandle) override {}
+  std::vector<std::string> loads;
+};
+
+class RecordingShell : public IShell {
+ public:
+  void Open(const std::string& target) override { opened.push_back(target); }
+  std::vector<std::string> opened;
+};
+
+}  // namespace imagesaver::headless
