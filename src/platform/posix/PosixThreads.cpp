@@ -1,41 +1,42 @@
-#include "platform/headless/HeadlessThreads.h"
+#include "platform/posix/PosixThreads.h"
 
 #include <stdexcept>
 
-namespace imagesaver::headless {
+namespace imagesaver::posix {
 
-HeadlessFrameThread::~HeadlessFrameThread() {
+PosixFrameThread::~PosixFrameThread() {
   // Only the host drops its share, and only after joining; a thread that
   // somehow is still joinable here must not take the process down.
   if (thread_.joinable()) thread_.detach();
 }
 
-void HeadlessFrameThread::Terminate() {
+void PosixFrameThread::Terminate() {
   std::lock_guard<std::mutex> lock(host_.mutex_);
   terminated_ = true;
 }
 
-bool HeadlessFrameThread::Terminated() const {
+bool PosixFrameThread::Terminated() const {
   std::lock_guard<std::mutex> lock(host_.mutex_);
   return terminated_;
 }
 
-bool HeadlessFrameThread::Finished() const {
+bool PosixFrameThread::Finished() const {
   std::lock_guard<std::mutex> lock(host_.mutex_);
   return finished_;
 }
 
-void HeadlessFrameThread::Synchronize(const std::function<void()>& fn) {
-  auto call = std::make_shared<HeadlessThreads::Call>();
+void PosixFrameThread::Synchronize(const std::function<void()>& fn) {
+  auto call = std::make_shared<PosixThreads::Call>();
   call->fn = fn;
   std::unique_lock<std::mutex> lock(host_.mutex_);
   host_.calls_.push_back(call);
   host_.changed_.notify_all();
+  host_.WakeLocked();
   host_.changed_.wait(lock, [&] { return call->done; });
   if (call->error) std::rethrow_exception(call->error);
 }
 
-void HeadlessFrameThread::WaitFor() {
+void PosixFrameThread::WaitFor() {
   if (std::this_thread::get_id() == thread_.get_id())
     throw std::logic_error("a thread cannot wait for itself");
   for (;;) {
@@ -48,15 +49,19 @@ void HeadlessFrameThread::WaitFor() {
   Join();
 }
 
-void HeadlessFrameThread::Join() {
+void PosixFrameThread::Join() {
   if (thread_.joinable()) thread_.join();
 }
 
-HeadlessThreads::HeadlessThreads(VirtualClock* clock)
-    : clock_(clock), main_(std::this_thread::get_id()) {}
+PosixThreads::PosixThreads() : main_(std::this_thread::get_id()) {}
 
-HeadlessThreads::~HeadlessThreads() {
-  std::vector<std::shared_ptr<HeadlessFrameThread>> threads;
+void PosixThreads::SetWake(std::function<void()> wake) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  wake_ = std::move(wake);
+}
+
+PosixThreads::~PosixThreads() {
+  std::vector<std::shared_ptr<PosixFrameThread>> threads;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     threads = threads_;
@@ -67,17 +72,17 @@ HeadlessThreads::~HeadlessThreads() {
   }
 }
 
-std::shared_ptr<IFrameThread> HeadlessThreads::StartThread(TThreadPriority priority,
+std::shared_ptr<IFrameThread> PosixThreads::StartThread(TThreadPriority priority,
                                                            std::function<void(IFrameThread&)> body,
                                                            std::function<void()> onTerminate) {
   JoinFinished();
-  auto t = std::make_shared<HeadlessFrameThread>(*this, priority);
+  auto t = std::make_shared<PosixFrameThread>(*this, priority);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     threads_.push_back(t);
     priorities_.push_back(priority);
   }
-  HeadlessFrameThread* self = t.get();
+  PosixFrameThread* self = t.get();
   t->thread_ = std::thread([self, body = std::move(body), onTerminate = std::move(onTerminate)] {
     try {
       body(*self);
@@ -95,7 +100,7 @@ std::shared_ptr<IFrameThread> HeadlessThreads::StartThread(TThreadPriority prior
   return t;
 }
 
-bool HeadlessThreads::ServeOne(bool messages) {
+bool PosixThreads::ServeOne(bool messages) {
   std::shared_ptr<Call> call;
   std::function<void()> message;
   {
@@ -127,8 +132,8 @@ bool HeadlessThreads::ServeOne(bool messages) {
   return true;
 }
 
-void HeadlessThreads::JoinFinished() {
-  std::vector<std::shared_ptr<HeadlessFrameThread>> done;
+void PosixThreads::JoinFinished() {
+  std::vector<std::shared_ptr<PosixFrameThread>> done;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = threads_.begin(); it != threads_.end();) {
@@ -143,20 +148,21 @@ void HeadlessThreads::JoinFinished() {
   for (auto& t : done) t->Join();
 }
 
-void HeadlessThreads::ProcessMessages() {
+void PosixThreads::ProcessMessages() {
   ++processCalls_;
   while (ServeOne(true)) {}
   JoinFinished();
-  if (clock_ != nullptr) clock_->Advance(idleStep_);
+  AfterProcessMessages();
 }
 
-void HeadlessThreads::Post(std::function<void()> message) {
+void PosixThreads::Post(std::function<void()> message) {
   std::lock_guard<std::mutex> lock(mutex_);
   messages_.push_back(std::move(message));
   changed_.notify_all();
+  WakeLocked();
 }
 
-bool HeadlessThreads::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+bool PosixThreads::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     // Looked at after every item, so a test can stop between two frames.
@@ -177,12 +183,12 @@ bool HeadlessThreads::RunUntil(const std::function<bool()>& done, std::chrono::m
   }
 }
 
-std::vector<TThreadPriority> HeadlessThreads::StartedPriorities() const {
+std::vector<TThreadPriority> PosixThreads::StartedPriorities() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return priorities_;
 }
 
-int HeadlessThreads::RunningThreads() const {
+int PosixThreads::RunningThreads() const {
   std::lock_guard<std::mutex> lock(mutex_);
   int n = 0;
   for (auto& t : threads_)
@@ -190,4 +196,4 @@ int HeadlessThreads::RunningThreads() const {
   return n;
 }
 
-}  // namespace imagesaver::headless
+}  // namespace imagesaver::posix
