@@ -8,7 +8,7 @@ namespace {
 class TPlaylistMusic : public IFormMusic {
  public:
   explicit TPlaylistMusic(const TFormMusicHost& host)
-      : playlist_(TMusicHost{host.Clock, host.Timers, host.Libraries, host.MediaPlayers, host.FileExists}) {
+      : playlist_(TMusicHost{host.Clock, host.Timers, host.Libraries, host.MediaPlayers, host.FileExists, host.SystemName}) {
     playlist_.PathToDLL = host.PathToDLL;
     playlist_.MediaPlayerMp3 = host.MediaPlayerMp3;
   }

@@ -31,6 +31,8 @@ struct TFormMusicHost {
   // Folder of the MPEG library (with its trailing delimiter); empty = the system's search.
   std::string PathToDLL;
   bool MediaPlayerMp3 = false;
+  // The name a player opens a file by; null: the name as listed.
+  std::function<std::string(const std::string&)> SystemName;
 };
 
 // The music playlist behind the window.

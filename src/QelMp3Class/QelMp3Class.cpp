@@ -90,7 +90,7 @@ void TMusicPlaylist::PlayOnMPEGPlayer() {
       p.OnPlayEnd = [this](TMPEGPlayer*) { PlayNextMusic(); };
       p.LoadDLL();
     }
-    FMPEGPlayer->SetStreamName(FSet.CurrentFile);
+    FMPEGPlayer->SetStreamName(FHost.SystemName ? FHost.SystemName(FSet.CurrentFile) : FSet.CurrentFile);
     FMPEGPlayer->Open();
     FMPEGPlayer->Play();
   } catch (...) {
@@ -105,7 +105,7 @@ void TMusicPlaylist::PlayOnMediaPlayer() {
       FMediaPlayer->SetOnNotify([this] { PlayNextMusic(); });
     }
     FMediaPlayer->Close();
-    if (!FMediaPlayer->Open(FSet.CurrentFile)) return;
+    if (!FMediaPlayer->Open(FHost.SystemName ? FHost.SystemName(FSet.CurrentFile) : FSet.CurrentFile)) return;
     FMediaPlayer->Play();
   } catch (...) {
   }

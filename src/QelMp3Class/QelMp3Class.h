@@ -35,6 +35,8 @@ struct TMusicHost {
   IMediaPlayerFactory& MediaPlayers;
   // A plain file test: false for empty names, folders and missing files.
   std::function<bool(const std::string&)> FileExists;
+  // The name a player opens the file by; null: the name as listed.
+  std::function<std::string(const std::string&)> SystemName;
 };
 
 // The settings StartMusic reads.

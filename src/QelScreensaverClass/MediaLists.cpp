@@ -20,7 +20,7 @@ bool TScreensaver::ResolveMediaEntry(std::string& entry) {
     entry.replace(at, 2, "=");
   if (entry.empty()) return false;
   if (entry.find("://") != std::string::npos) return true;
-  if (entry.back() == PathDelimiter()) return fs.DirectoryExists(entry);
+  if (IsPathDelimiter(entry.back(), PathDelimiter())) return fs.DirectoryExists(entry);
   if (entry.compare(0, kResource.size(), kResource) == 0) return fs.FileExists(entry.substr(kResource.size()));
   if (fs.FileExists(entry)) return true;
   // Moved media: look beside the program, then in the builder's samples.

@@ -3,10 +3,12 @@
 namespace imagesaver {
 namespace {
 std::size_t NameStart(const std::string& path, char delimiter) {
-  std::size_t at = path.find_last_of(delimiter == '\\' ? std::string("\\:") : std::string(1, delimiter));
+  std::size_t at = path.find_last_of(delimiter == '\\' ? std::string("\\:") : std::string(1, delimiter) + '\\');
   return at == std::string::npos ? 0 : at + 1;
 }
 }  // namespace
+
+bool IsPathDelimiter(char c, char delimiter) { return c == delimiter || c == '\\'; }
 
 std::string ExtractFileName(const std::string& path, char delimiter) {
   return path.substr(NameStart(path, delimiter));

@@ -29,7 +29,7 @@ std::string TScreensaver::LongDisplayName(const std::string& path) {
 void TScreensaver::ListFiles(const std::string& folder, const std::string& mask, TStringList& list) {
   list.clear();
   std::string dir = folder;
-  if (dir.empty() || dir.back() != PathDelimiter()) dir += PathDelimiter();
+  if (dir.empty() || !IsPathDelimiter(dir.back(), PathDelimiter())) dir += PathDelimiter();
   list = host_.FileSystem.ListFiles(dir, mask);
 }
 

@@ -57,10 +57,12 @@ bool TSaverRun::CreateMainWindow() {
       if (!window_) return false;
       CreateSlideshow(*window_);
       IFileSystem& files = host_.Files;
-      music_ = NewPlaylistMusic(TFormMusicHost{
+      if (host_.PlaysMusic)
+        music_ = NewPlaylistMusic(TFormMusicHost{
           host_.Clock, host_.Timers, host_.Libraries, host_.MediaPlayers,
           [&files](const std::string& f) { return files.FileExists(f); },
-          host_.MpegLibraryBesideProgram ? saver_.ProgramDirectory : std::string(), saver_.Settings.MediaPlayerMp3});
+          host_.MpegLibraryBesideProgram ? saver_.ProgramDirectory : std::string(), saver_.Settings.MediaPlayerMp3,
+          [&files](const std::string& f) { return files.SystemPath(f); }});
       const TPasswordHost password{host_.Password, host_.Libraries, host_.System};
       const TWindowHandle parentWindow = saver_.ParentWindow;
       fullscreen_ = std::make_unique<TFullscreenForm>(TFullscreenHost{

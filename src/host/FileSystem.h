@@ -37,6 +37,10 @@ class IFileSystem {
   // The shell's display name of a file (for a short 8.3 name, its long
   // name, possibly without extension); nothing when the shell cannot say.
   virtual std::optional<std::string> DisplayName(const std::string& path) { return std::nullopt; }
+  // The name by which the system's own programs and libraries know the
+  // file (a native port turns a Windows path into its own); empty when it
+  // names nothing there.
+  virtual std::string SystemPath(const std::string& path) { return path; }
   // The character that ends a folder name: a backslash on Windows (where
   // ":" also ends a drive), a slash in native builds.
   virtual char PathDelimiter() const { return '\\'; }

@@ -42,6 +42,9 @@ struct THostServices {
   // The MPEG library is looked for beside the program (else through the
   // system's own library search).
   bool MpegLibraryBesideProgram = false;
+  // This process plays the saver's music (of several processes that show
+  // one saver on several monitors, one plays it).
+  bool PlaysMusic = true;
 };
 
 }  // namespace imagesaver

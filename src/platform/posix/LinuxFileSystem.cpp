@@ -53,20 +53,45 @@ std::optional<std::string> ReadLimited(const std::string& path, std::uint64_t ma
   return data;
 }
 
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 }  // namespace
 
+void LinuxFileSystem::MapDrive(char letter, const std::string& folder) {
+  std::string f = folder;
+  while (f.size() > 1 && f.back() == '/') f.pop_back();
+  drives_[Upper(letter)] = f;
+}
+
+std::string LinuxFileSystem::SystemPath(const std::string& path) {
+  std::string p = path;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  const bool drive = p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
+  if (!drive) return p;
+  auto it = drives_.find(Upper(p[0]));
+  if (it == drives_.end()) return {};
+  std::string rest = p.substr(2);
+  if (!rest.empty() && rest.front() != '/') rest.insert(rest.begin(), '/');
+  return it->second == "/" ? (rest.empty() ? "/" : rest) : it->second + rest;
+}
+
 bool LinuxFileSystem::FileExists(const std::string& path) {
+  const std::string p = SystemPath(path);
   struct stat st{};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return !p.empty() && ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool LinuxFileSystem::DirectoryExists(const std::string& path) {
+  const std::string p = SystemPath(path);
   struct stat st{};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::vector<std::string> LinuxFileSystem::ListFiles(const std::string& folder, const std::string& mask) {
+std::vector<std::string> LinuxFileSystem::ListFiles(const std::string& path, const std::string& mask) {
   std::vector<std::string> names;
+  const std::string folder = SystemPath(path);
+  if (folder.empty()) return names;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return names;
   std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
@@ -81,14 +106,16 @@ std::vector<std::string> LinuxFileSystem::ListFiles(const std::string& folder, c
 }
 
 std::optional<std::string> LinuxFileSystem::ReadFile(const std::string& path) {
-  return ReadLimited(path, UINT64_MAX);
+  return ReadLimited(SystemPath(path), UINT64_MAX);
 }
 
 std::optional<std::string> LinuxFileSystem::ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) {
-  return ReadLimited(path, maxBytes);
+  return ReadLimited(SystemPath(path), maxBytes);
 }
 
-bool LinuxFileSystem::CreateNewFile(const std::string& path, const std::string& data) {
+bool LinuxFileSystem::CreateNewFile(const std::string& name, const std::string& data) {
+  const std::string path = SystemPath(name);
+  if (path.empty()) return false;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, data);
@@ -97,7 +124,9 @@ bool LinuxFileSystem::CreateNewFile(const std::string& path, const std::string& 
   return ok;
 }
 
-bool LinuxFileSystem::ReplaceFile(const std::string& path, const std::string& data) {
+bool LinuxFileSystem::ReplaceFile(const std::string& name, const std::string& data) {
+  const std::string path = SystemPath(name);
+  if (path.empty()) return false;
   std::string temp = path + ".tmp-XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
@@ -110,6 +139,9 @@ bool LinuxFileSystem::ReplaceFile(const std::string& path, const std::string& da
   return ok;
 }
 
-bool LinuxFileSystem::DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool LinuxFileSystem::DeleteFile(const std::string& path) {
+  const std::string p = SystemPath(path);
+  return !p.empty() && ::unlink(p.c_str()) == 0;
+}
 
 }  // namespace imagesaver::posix

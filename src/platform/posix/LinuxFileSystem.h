@@ -1,7 +1,12 @@
 #pragma once
 // The real file system of a native build: paths are the system's own (a
 // slash between folders, names as UTF-8 bytes), ReplaceFile writes a
-// temporary file beside the target and renames it over it.
+// temporary file beside the target and renames it over it. The Windows
+// paths of a settings file work too: a backslash separates folders like a
+// slash, and a drive letter names the folder it is mapped to (a path on a
+// drive without a folder names nothing).
+#include <map>
+
 #include "host/FileSystem.h"
 
 namespace imagesaver::posix {
@@ -17,6 +22,13 @@ class LinuxFileSystem : public IFileSystem {
   bool ReplaceFile(const std::string& path, const std::string& data) override;
   bool DeleteFile(const std::string& path) override;
   char PathDelimiter() const override { return '/'; }
+  std::string SystemPath(const std::string& path) override;
+
+  // "C:" (any letter case) stands for folder from now on.
+  void MapDrive(char letter, const std::string& folder);
+
+ private:
+  std::map<char, std::string> drives_;
 };
 
 }  // namespace imagesaver::posix

@@ -78,6 +78,10 @@ class PosixThreads : public IThreadHost {
  protected:
   // After every pass of ProcessMessages.
   virtual void AfterProcessMessages() {}
+  // Serves one queued item (a synchronous call, or also a message when
+  // messages is set); false when there was none.
+  bool ServeOne(bool messages);
+  void JoinFinished();
 
  private:
   friend class PosixFrameThread;
@@ -86,10 +90,6 @@ class PosixThreads : public IThreadHost {
     bool done = false;
     std::exception_ptr error;
   };
-  // Serves one queued item (a synchronous call, or also a message when
-  // messages is set); false when there was none.
-  bool ServeOne(bool messages);
-  void JoinFinished();
 
   void WakeLocked() {
     if (wake_) wake_();
