@@ -1,0 +1,87 @@
+#include "platform/x11/X11Display.h"
+
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace imagesaver::x11 {
+namespace {
+
+std::vector<::Window> gWatched;
+
+int OnError(::Display* display, XErrorEvent* e) {
+  // xscreensaver kills and restarts its hacks freely: a window that went
+  // away ends the saver quietly.
+  if ((e->error_code == BadWindow || e->error_code == BadDrawable) &&
+      std::find(gWatched.begin(), gWatched.end(), e->resourceid) != gWatched.end())
+    ::_exit(0);
+  // Anything else (a shared memory image the server refused, say) is not
+  // worth ending the show for.
+  return 0;
+}
+
+int OnIoError(::Display*) { ::_exit(0); }
+
+}  // namespace
+
+X11Display::X11Display(const std::string& name) {
+  display_ = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+  if (!display_) return;
+  XSetErrorHandler(&OnError);
+  XSetIOErrorHandler(&OnIoError);
+  int major = 0, minor = 0;
+  Bool pixmaps = False;
+  // A server on another machine cannot share our memory.
+  const char* dn = DisplayString(display_);
+  const bool local = dn && (dn[0] == ':' || std::string(dn).rfind("unix:", 0) == 0);
+  hasShm_ = local && XShmQueryVersion(display_, &major, &minor, &pixmaps);
+}
+
+X11Display::~X11Display() {
+  if (display_) XCloseDisplay(display_);
+}
+
+void X11Display::EndWhenGone(::Window window) { gWatched.push_back(window); }
+
+std::vector<Monitor> X11Display::Monitors() {
+  std::vector<Monitor> monitors;
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (XRRQueryExtension(display_, &event, &error) && XRRQueryVersion(display_, &major, &minor) &&
+      (major > 1 || (major == 1 && minor >= 5))) {
+    int n = 0;
+    if (XRRMonitorInfo* m = XRRGetMonitors(display_, Root(), True, &n)) {
+      for (int i = 0; i < n; ++i)
+        monitors.push_back(Monitor{Rect(m[i].x, m[i].y, m[i].x + m[i].width, m[i].y + m[i].height), m[i].primary != 0});
+      XRRFreeMonitors(m);
+    }
+  }
+  // Screens joined by Xinerama may show as one monitor to RandR.
+  if (monitors.size() <= 1 && XineramaIsActive(display_)) {
+    int n = 0;
+    if (XineramaScreenInfo* s = XineramaQueryScreens(display_, &n)) {
+      if (n > 1) {
+        monitors.clear();
+        for (int i = 0; i < n; ++i)
+          monitors.push_back(Monitor{Rect(s[i].x_org, s[i].y_org, s[i].x_org + s[i].width, s[i].y_org + s[i].height),
+                                     i == 0});
+      }
+      XFree(s);
+    }
+  }
+  if (monitors.empty())
+    monitors.push_back(
+        Monitor{Rect(0, 0, DisplayWidth(display_, Screen()), DisplayHeight(display_, Screen())), true});
+  return monitors;
+}
+
+Rect X11Display::PrimaryMonitor() {
+  const std::vector<Monitor> monitors = Monitors();
+  for (const Monitor& m : monitors)
+    if (m.primary) return m.bounds;
+  return monitors.front().bounds;
+}
+
+}  // namespace imagesaver::x11

@@ -1,0 +1,46 @@
+#pragma once
+// The connection to the X server and what the saver asks of it: the
+// monitors (RandR 1.5, else Xinerama, else the screen), whether shared
+// memory images can be used, and an end at once (exit code 0) when a
+// window the saver draws into goes away.
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/Geometry.h"
+
+namespace imagesaver::x11 {
+
+struct Monitor {
+  Rect bounds;
+  bool primary = false;
+};
+
+class X11Display {
+ public:
+  // Opens the display named (empty: $DISPLAY); Ok() tells whether it opened.
+  explicit X11Display(const std::string& name);
+  ~X11Display();
+  X11Display(const X11Display&) = delete;
+  X11Display& operator=(const X11Display&) = delete;
+
+  bool Ok() const { return display_ != nullptr; }
+  ::Display* Get() const { return display_; }
+  int Screen() const { return DefaultScreen(display_); }
+  ::Window Root() const { return RootWindow(display_, Screen()); }
+  // The monitors, in root coordinates; at least one.
+  std::vector<Monitor> Monitors();
+  // The primary monitor (or the first).
+  Rect PrimaryMonitor();
+  bool HasShm() const { return hasShm_; }
+  // The process ends with exit code 0 as soon as the server says the
+  // window no longer exists (or the connection is lost).
+  static void EndWhenGone(::Window window);
+
+ private:
+  ::Display* display_ = nullptr;
+  bool hasShm_ = false;
+};
+
+}  // namespace imagesaver::x11

@@ -1,0 +1,206 @@
+// imagesaver: a saver of ImageSaver on X11, from its settings file.
+//   imagesaver [OPTIONS] "PATH/Name.002"
+//   (no option)        full screen over every monitor, until the input the saver's settings name
+//   --root             draw on the root window (or on xscreensaver's window when it gives one)
+//   --window-id ID     draw into that window; the input there is not ours
+//   --preview ID       a small preview inside that window
+//   --drive C:=FOLDER  the folder a drive letter of the settings file stands for (repeatable)
+//   --display NAME     the X display (else $DISPLAY)
+//   --seed N           seed of the random generator (else the clock)
+//   --dump-settings    print what the saver will use and end
+// Inside xscreensaver, XSCREENSAVER_WINDOW names the window to draw into.
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DumpSettings.h"
+// Before Xlib, whose macros (Button1) would rename the dialog's controls.
+#include "SaverMain/SaverMain.h"
+#include "platform/posix/DlopenLibraries.h"
+#include "platform/posix/FreeTypeText.h"
+#include "platform/posix/LinuxFileSystem.h"
+#include "platform/posix/NativeCollation.h"
+#include "platform/posix/PosixMainLoop.h"
+#include "platform/posix/PosixTempFolder.h"
+#include "platform/posix/SndfileMediaPlayer.h"
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11Windows.h"
+
+namespace {
+
+using namespace imagesaver;
+
+// No registry on this system: the builder's folder takes its fixed place.
+class NoRegistry : public IRegistry {
+ public:
+  std::optional<std::string> ReadCurrentUserDefault(const std::string&) override { return std::nullopt; }
+};
+
+// No saver password on this system (xscreensaver locks the screen itself).
+class NoSystemPassword : public ISystemPasswordHost {
+ public:
+  TRegistryInteger ReadCurrentUserInteger(const std::string&, const std::string&) override { return {}; }
+  std::string SystemDirectory() override { return {}; }
+};
+
+// Web addresses and mail links are the settings dialog's, which this port has not.
+class NoShell : public IShell {
+ public:
+  void Open(const std::string&) override {}
+};
+
+struct Options {
+  std::string settings;
+  std::string display;
+  std::optional<unsigned long> window;  // --window-id / XSCREENSAVER_WINDOW
+  bool root = false;
+  std::optional<unsigned long> preview;
+  std::vector<std::pair<char, std::string>> drives;
+  std::optional<std::uint64_t> seed;
+  bool dumpSettings = false;
+};
+
+int Usage(const std::string& error) {
+  std::fprintf(stderr,
+               "imagesaver: %s\n"
+               "usage: imagesaver [--root | --window-id ID | --preview ID] [--drive C:=FOLDER ...]\n"
+               "                  [--display NAME] [--seed N] [--dump-settings] SETTINGS.002\n",
+               error.c_str());
+  return 2;
+}
+
+std::optional<unsigned long> WindowId(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long id = std::strtoul(text.c_str(), &end, 0);
+  if (errno != 0 || *end != '\0' || id == 0 || id > 0xFFFFFFFFul) return std::nullopt;
+  return id;
+}
+
+// The settings file's full name, so the saver's folder does not depend on
+// where it was started from.
+std::string FullName(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  char cwd[PATH_MAX];
+  if (!::getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    if (a == "--root" || a == "-root") {
+      o.root = true;
+    } else if (a == "--window-id" || a == "-window-id") {
+      auto v = value();
+      o.window = v ? WindowId(*v) : std::nullopt;
+      if (!o.window) return Usage("--window-id needs a window");
+    } else if (a == "--preview") {
+      auto v = value();
+      if (!v) return Usage("--preview needs a window");
+      o.preview = *v == "0" ? std::optional<unsigned long>(0) : WindowId(*v);
+      if (!o.preview) return Usage("--preview needs a window");
+    } else if (a == "--drive") {
+      auto v = value();
+      if (!v || v->size() < 4 || (*v)[1] != ':' || (*v)[2] != '=' || !std::isalpha(static_cast<unsigned char>((*v)[0])))
+        return Usage("--drive needs LETTER:=FOLDER");
+      o.drives.emplace_back((*v)[0], v->substr(3));
+    } else if (a == "--display" || a == "-display") {
+      auto v = value();
+      if (!v) return Usage("--display needs a name");
+      o.display = *v;
+    } else if (a == "--seed") {
+      auto v = value();
+      if (!v || v->empty() || v->find_first_not_of("0123456789") != std::string::npos || v->size() > 19)
+        return Usage("--seed needs a number");
+      o.seed = std::stoull(*v);
+    } else if (a == "--dump-settings") {
+      o.dumpSettings = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return Usage("unknown option " + a);
+    } else if (o.settings.empty()) {
+      o.settings = a;
+    } else {
+      return Usage("one settings file only");
+    }
+  }
+  if (o.settings.empty()) return Usage("which saver? name its settings file");
+
+  posix::LinuxFileSystem files;
+  for (const auto& [letter, folder] : o.drives) files.MapDrive(letter, FullName(folder));
+  NoRegistry registry;
+  posix::NativeCollation collation;
+  x11::X11SaverSystem system(o.seed ? *o.seed : static_cast<std::uint64_t>(std::time(nullptr)) ^ ::getpid());
+  // The saver's "program" is its settings file: its folder is the saver's
+  // folder and its name the saver's name.
+  const std::string program = FullName(o.settings);
+
+  if (o.dumpSettings) {
+    TScreensaver saver(TSaverHost{files, registry, collation, system}, program, {});
+    saver.PrepareSaver();
+    tools::DumpSettings(saver, std::cout);
+    return 0;
+  }
+
+  x11::X11Display display(o.display);
+  if (!display.Ok()) {
+    const char* name = o.display.empty() ? std::getenv("DISPLAY") : o.display.c_str();
+    std::fprintf(stderr, "imagesaver: cannot open the X display %s\n", name && *name ? name : "(DISPLAY is not set)");
+    return 1;
+  }
+
+  // Where to draw: the window given, xscreensaver's, or the root.
+  ::Window target = 0;
+  if (o.window) {
+    target = *o.window;
+  } else if (const char* xs = std::getenv("XSCREENSAVER_WINDOW"); xs && *xs && !o.preview) {
+    if (auto w = WindowId(xs)) target = *w;
+  }
+  if (!target && o.root) target = display.Root();
+
+  std::vector<std::string> switches;
+  if (o.preview)
+    switches = {"/p", std::to_string(*o.preview)};
+  else
+    switches = {"/s"};
+
+  posix::PosixMainLoop loop;
+  posix::PosixTempFolder temp;
+  posix::FreeTypeTextRenderer text;
+  posix::DlopenLibraries libraries;
+  posix::SndfileMediaPlayers mediaPlayers([&loop](std::function<void()> fn) { loop.Post(std::move(fn)); });
+  NoSystemPassword password;
+  NoShell shell;
+  x11::X11WindowShells windows(display, loop, system, target);
+  THostServices host{files, registry, collation, system, loop, loop, loop, temp, &text, libraries, mediaPlayers,
+                     password, shell, windows, {}};
+  // xscreensaver starts one of us per monitor: the one on the primary monitor plays the music.
+  if (target && target != display.Root()) {
+    XWindowAttributes a{};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (XGetWindowAttributes(display.Get(), target, &a) &&
+        XTranslateCoordinates(display.Get(), target, display.Root(), 0, 0, &x, &y, &child)) {
+      const Rect primary = display.PrimaryMonitor();
+      host.PlaysMusic = Rect(x, y, x + a.width, y + a.height).Contains(primary.left, primary.top);
+    }
+  }
+  return SaverMain(host, program, switches);
+}

@@ -1,0 +1,177 @@
+#include "platform/x11/X11Surface.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace imagesaver::x11 {
+namespace {
+
+int ShiftOf(unsigned long mask) {
+  int shift = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+}  // namespace
+
+X11Surface::X11Surface(X11Display& display, ::Window window)
+    : display_(display), window_(window), main_(std::this_thread::get_id()) {
+  ::Display* d = display_.Get();
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(d, window_, &attributes);
+  visual_ = attributes.visual;
+  depth_ = attributes.depth;
+  gc_ = XCreateGC(d, window_, 0, nullptr);
+  XSetForeground(d, gc_, BlackPixel(d, display_.Screen()));
+  redShift_ = ShiftOf(visual_->red_mask);
+  greenShift_ = ShiftOf(visual_->green_mask);
+  blueShift_ = ShiftOf(visual_->blue_mask);
+}
+
+X11Surface::~X11Surface() {
+  FreeImage();
+  if (gc_) XFreeGC(display_.Get(), gc_);
+}
+
+void X11Surface::FreeImage() {
+  if (!image_) return;
+  ::Display* d = display_.Get();
+  if (shm_) {
+    XShmDetach(d, &segment_);
+    XSync(d, False);
+    XDestroyImage(image_);
+    ::shmdt(segment_.shmaddr);
+  } else {
+    XDestroyImage(image_);
+  }
+  image_ = nullptr;
+  shm_ = false;
+}
+
+void X11Surface::MakeImage() {
+  FreeImage();
+  const int w = bounds_.Width(), h = bounds_.Height();
+  if (w <= 0 || h <= 0) return;
+  ::Display* d = display_.Get();
+  if (display_.HasShm()) {
+    image_ = XShmCreateImage(d, visual_, depth_, ZPixmap, nullptr, &segment_, w, h);
+    if (image_) {
+      segment_.shmid = ::shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * h, IPC_CREAT | 0600);
+      segment_.shmaddr = segment_.shmid >= 0 ? static_cast<char*>(::shmat(segment_.shmid, nullptr, 0)) : nullptr;
+      if (segment_.shmaddr && segment_.shmaddr != reinterpret_cast<char*>(-1)) {
+        image_->data = segment_.shmaddr;
+        segment_.readOnly = False;
+        XShmAttach(d, &segment_);
+        XSync(d, False);
+        shm_ = true;
+      } else {
+        XDestroyImage(image_);
+        image_ = nullptr;
+      }
+      // Marked for removal now: it goes when the last user detaches, also
+      // when the process is killed.
+      if (segment_.shmid >= 0) ::shmctl(segment_.shmid, IPC_RMID, nullptr);
+    }
+  }
+  if (!image_) {
+    image_ = XCreateImage(d, visual_, depth_, ZPixmap, 0, nullptr, w, h, 32, 0);
+    if (!image_) return;
+    image_->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image_->bytes_per_line) * h, 1));
+  }
+  bgrx_ = image_->bits_per_pixel == 32 && image_->byte_order == LSBFirst && visual_->red_mask == 0xFF0000 &&
+          visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF;
+}
+
+void X11Surface::SetBounds(const Rect& bounds, int windowWidth, int windowHeight) {
+  const bool resized = bounds.Width() != bounds_.Width() || bounds.Height() != bounds_.Height();
+  bounds_ = bounds;
+  windowWidth_ = windowWidth;
+  windowHeight_ = windowHeight;
+  if (resized || !image_) MakeImage();
+  pending_ = Rect(0, 0, windowWidth_, windowHeight_);
+  if (resized && client_) client_->WMSize();
+}
+
+void X11Surface::FillBlack(const Rect& r) {
+  if (r.IsEmpty()) return;
+  XFillRectangle(display_.Get(), window_, gc_, r.left, r.top, static_cast<unsigned>(r.Width()),
+                 static_cast<unsigned>(r.Height()));
+}
+
+void X11Surface::PaintPending() {
+  const Rect pending = pending_.Intersect(Rect(0, 0, windowWidth_, windowHeight_));
+  pending_ = Rect();
+  if (pending.IsEmpty()) return;
+  // Black around the control (the other monitors, or before the display exists).
+  const Rect inside = client_ ? pending.Intersect(bounds_) : Rect();
+  if (inside.IsEmpty()) {
+    FillBlack(pending);
+  } else {
+    FillBlack(Rect(pending.left, pending.top, pending.right, inside.top));
+    FillBlack(Rect(pending.left, inside.bottom, pending.right, pending.bottom));
+    FillBlack(Rect(pending.left, inside.top, inside.left, inside.bottom));
+    FillBlack(Rect(inside.right, inside.top, pending.right, inside.bottom));
+    client_->WMPaint(inside.Offset(-bounds_.left, -bounds_.top));
+  }
+  XFlush(display_.Get());
+}
+
+void X11Surface::Present(const TBitmap& composition, const Rect& area, bool transparent, TColor transparentColor) {
+  if (!image_) return;
+  const Rect a = area.Intersect(Rect(0, 0, image_->width, image_->height)).Intersect(composition.Bounds());
+  if (a.IsEmpty()) return;
+  const std::uint8_t tb = static_cast<std::uint8_t>(transparentColor >> 16);
+  const std::uint8_t tg = static_cast<std::uint8_t>(transparentColor >> 8);
+  const std::uint8_t tr = static_cast<std::uint8_t>(transparentColor);
+  for (int y = a.top; y < a.bottom; ++y) {
+    const std::uint8_t* s = composition.Row(y) + a.left * 3;
+    char* line = image_->data + static_cast<std::size_t>(y) * image_->bytes_per_line;
+    if (bgrx_) {
+      std::uint8_t* o = reinterpret_cast<std::uint8_t*>(line) + a.left * 4;
+      if (!transparent) {
+        for (int x = a.left; x < a.right; ++x, s += 3, o += 4) {
+          o[0] = s[0];
+          o[1] = s[1];
+          o[2] = s[2];
+          o[3] = 0xFF;
+        }
+      } else {
+        for (int x = a.left; x < a.right; ++x, s += 3, o += 4) {
+          if (s[0] == tb && s[1] == tg && s[2] == tr) continue;
+          o[0] = s[0];
+          o[1] = s[1];
+          o[2] = s[2];
+          o[3] = 0xFF;
+        }
+      }
+    } else {
+      for (int x = a.left; x < a.right; ++x, s += 3) {
+        if (transparent && s[0] == tb && s[1] == tg && s[2] == tr) continue;
+        const unsigned long pixel = ((static_cast<unsigned long>(s[2]) << redShift_) & visual_->red_mask) |
+                                    ((static_cast<unsigned long>(s[1]) << greenShift_) & visual_->green_mask) |
+                                    ((static_cast<unsigned long>(s[0]) << blueShift_) & visual_->blue_mask);
+        XPutPixel(image_, x, y, pixel);
+      }
+    }
+  }
+  ::Display* d = display_.Get();
+  const int dx = bounds_.left + a.left, dy = bounds_.top + a.top;
+  if (shm_) {
+    XShmPutImage(d, window_, gc_, image_, a.left, a.top, dx, dy, static_cast<unsigned>(a.Width()),
+                 static_cast<unsigned>(a.Height()), False);
+    // The next frame writes into the same memory: the server must be done with it.
+    XSync(d, False);
+  } else {
+    XPutImage(d, window_, gc_, image_, a.left, a.top, dx, dy, static_cast<unsigned>(a.Width()),
+              static_cast<unsigned>(a.Height()));
+  }
+}
+
+}  // namespace imagesaver::x11

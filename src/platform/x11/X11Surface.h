@@ -1,0 +1,71 @@
+#pragma once
+// The display's surface on an X window: the control is a rectangle of the
+// window (all of it, or the primary monitor's part of a window over every
+// monitor). Frames reach the screen from an image of the control's size
+// in shared memory (XShm) where the server offers it, else through plain
+// XPutImage, and only the area each frame changed. The rest of the window
+// is painted black.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdint>
+#include <thread>
+
+#include "host/Control.h"
+#include "platform/x11/X11Display.h"
+
+namespace imagesaver::x11 {
+
+class X11Surface : public IControl {
+ public:
+  // On the main thread.
+  X11Surface(X11Display& display, ::Window window);
+  ~X11Surface() override;
+  X11Surface(const X11Surface&) = delete;
+  X11Surface& operator=(const X11Surface&) = delete;
+
+  // Lays the control out on the window (window coordinates); window: the
+  // window's own size, for the black around the control.
+  void SetBounds(const Rect& bounds, int windowWidth, int windowHeight);
+  // Paints whatever is pending (an expose, an invalidation), now.
+  void PaintPending();
+  bool UsesShm() const { return shm_; }
+
+  void SetClient(IControlClient* client) override { client_ = client; }
+  int ClientWidth() override { return bounds_.Width(); }
+  int ClientHeight() override { return bounds_.Height(); }
+  void SetClientSize(int, int) override {}
+  bool Aligned() override { return true; }
+  Point PositionInParent() override { return Point{bounds_.left, bounds_.top}; }
+  void InvalidateParentRect(const Rect& r) override { pending_ = BoundingRect(pending_, r); }
+  void Invalidate() override { InvalidateParentRect(bounds_); }
+  void Update() override { PaintPending(); }
+  void Present(const TBitmap& composition, const Rect& area, bool transparent, TColor transparentColor) override;
+  bool IsMainThread() override { return std::this_thread::get_id() == main_; }
+
+ private:
+  void MakeImage();
+  void FreeImage();
+  void FillBlack(const Rect& r);
+
+  X11Display& display_;
+  ::Window window_;
+  GC gc_ = nullptr;
+  Visual* visual_ = nullptr;
+  int depth_ = 24;
+  Rect bounds_;
+  int windowWidth_ = 0, windowHeight_ = 0;
+  Rect pending_;
+  IControlClient* client_ = nullptr;
+  XImage* image_ = nullptr;
+  XShmSegmentInfo segment_{};
+  bool shm_ = false;
+  // The visual's channel positions; the common 32-bit layout is copied as
+  // blue-green-red bytes directly.
+  int redShift_ = 16, greenShift_ = 8, blueShift_ = 0;
+  bool bgrx_ = false;
+  std::thread::id main_;
+};
+
+}  // namespace imagesaver::x11

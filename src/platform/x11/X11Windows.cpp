@@ -1,0 +1,292 @@
+// Before Xlib, whose macros (Button1) would rename the dialog's controls.
+#include "ImageConfigFormP/ConfigFormView.h"
+#include "platform/x11/X11Windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <optional>
+
+#include "PreviewFormP/PreviewForm.h"
+
+namespace imagesaver::x11 {
+namespace {
+
+// The Windows virtual key of a key, as far as the input rules care: Escape
+// is 27, Alt is 18, letters and digits are their upper-case characters.
+std::uint32_t VirtualKey(KeySym sym) {
+  if (sym >= XK_a && sym <= XK_z) return static_cast<std::uint32_t>('A' + (sym - XK_a));
+  if ((sym >= XK_A && sym <= XK_Z) || (sym >= XK_0 && sym <= XK_9)) return static_cast<std::uint32_t>(sym);
+  switch (sym) {
+    case XK_Escape: return 27;
+    case XK_Return: return 13;
+    case XK_space: return 32;
+    case XK_Tab: return 9;
+    case XK_BackSpace: return 8;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R: return 18;
+    case XK_Shift_L:
+    case XK_Shift_R: return 16;
+    case XK_Control_L:
+    case XK_Control_R: return 17;
+    default: return 0xFF;
+  }
+}
+
+}  // namespace
+
+// ---- the cursor -----------------------------------------------------------------
+
+void X11SaverSystem::ShowCursor(bool show) {
+  count_ += show ? 1 : -1;
+  Apply();
+}
+
+void X11SaverSystem::SetCursorWindow(::Display* display, ::Window window) {
+  display_ = display;
+  window_ = window;
+  Apply();
+}
+
+void X11SaverSystem::Apply() {
+  if (!display_ || !window_) return;
+  if (count_ >= 0) {
+    XUndefineCursor(display_, window_);
+  } else {
+    if (!blank_) {
+      static char none[1] = {0};
+      Pixmap p = XCreateBitmapFromData(display_, window_, none, 1, 1);
+      XColor black{};
+      blank_ = XCreatePixmapCursor(display_, p, p, &black, &black, 0, 0);
+      XFreePixmap(display_, p);
+    }
+    XDefineCursor(display_, window_, blank_);
+  }
+  XFlush(display_);
+}
+
+// ---- the windows ---------------------------------------------------------------
+
+class X11WindowShells::Window : public ISaverPreviewWindow {
+ public:
+  enum Kind { Standalone, Given, Preview };
+
+  Window(X11WindowShells& shells, Kind kind, ::Window window, ::Window host)
+      : shells_(shells), kind_(kind), window_(window), host_(host), surface_(shells.display_, window) {
+    shells_.current_ = this;
+  }
+  ~Window() override {
+    shells_.current_ = nullptr;
+    ::Display* d = shells_.display_.Get();
+    if (kind_ != Given) {
+      if (kind_ == Standalone) shells_.system_.SetCursorWindow(nullptr, 0);
+      XDestroyWindow(d, window_);
+    } else {
+      XSelectInput(d, window_, 0);
+    }
+    XFlush(d);
+  }
+
+  void LayOut() {
+    XWindowAttributes a{};
+    XGetWindowAttributes(shells_.display_.Get(), window_, &a);
+    Rect control(0, 0, a.width, a.height);
+    // Over several monitors (our own window, or the root), the show runs
+    // on the primary one and the others stay black.
+    if (kind_ == Standalone || window_ == shells_.display_.Root()) {
+      const Rect primary = shells_.display_.PrimaryMonitor();
+      if (!primary.Intersect(control).IsEmpty()) control = primary.Intersect(control);
+    }
+    surface_.SetBounds(control, a.width, a.height);
+  }
+
+  bool Visible() override { return !closing_; }
+  void Close() override {
+    if (closing_) return;
+    closing_ = true;
+    if (events_) events_->Closing();
+    if (kind_ == Standalone) {
+      XUngrabKeyboard(shells_.display_.Get(), CurrentTime);
+      XUngrabPointer(shells_.display_.Get(), CurrentTime);
+      XUnmapWindow(shells_.display_.Get(), window_);
+    }
+    shells_.loop_.Quit();
+  }
+  void HideTaskbarWindow() override {}
+  TWindowHandle Handle() override { return static_cast<TWindowHandle>(window_); }
+  void ClientSizeFor(int width, int height, int& clientWidth, int& clientHeight) override {
+    // No frame: the client area is the window.
+    clientWidth = width;
+    clientHeight = height;
+  }
+  std::optional<Rect> HostWindowRect() override {
+    if (!host_) return std::nullopt;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(shells_.display_.Get(), host_, &a)) return std::nullopt;
+    return Rect(a.x, a.y, a.x + a.width, a.y + a.height);
+  }
+  void SetBounds(const TFormBounds& b) override {
+    if (kind_ != Preview || b.Width <= 0 || b.Height <= 0) return;
+    XMoveResizeWindow(shells_.display_.Get(), window_, b.Left, b.Top, static_cast<unsigned>(b.Width),
+                      static_cast<unsigned>(b.Height));
+    LayOut();
+  }
+  IControl& Surface() override { return surface_; }
+  void SetEvents(IFormEvents* events) override { events_ = events; }
+  void Show() override {
+    ::Display* d = shells_.display_.Get();
+    if (kind_ != Given) {
+      XMapRaised(d, window_);
+      XSync(d, False);
+    }
+    LayOut();
+    if (kind_ == Standalone) Grab();
+    surface_.Invalidate();
+  }
+  void RunMessageLoop() override {
+    if (!closing_) shells_.loop_.Run();
+  }
+
+  void Handle(XEvent& e) {
+    if (closing_) return;
+    switch (e.type) {
+      case Expose:
+        if (e.xexpose.window == window_)
+          surface_.InvalidateParentRect(Rect(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
+                                             e.xexpose.y + e.xexpose.height));
+        return;
+      case ConfigureNotify:
+        if (e.xconfigure.window == window_ && kind_ != Standalone) LayOut();
+        return;
+      case DestroyNotify:
+        // The window we draw in, or the preview's host, is gone.
+        if (e.xdestroywindow.window == window_ || (host_ && e.xdestroywindow.window == host_)) Close();
+        return;
+      case KeyPress: {
+        if (kind_ != Standalone) return;
+        const KeySym sym = XLookupKeysym(&e.xkey, 0);
+        const std::uint32_t key = VirtualKey(sym);
+        // With Alt held (or Alt itself) it is a system key, as on Windows.
+        const bool alt = (e.xkey.state & Mod1Mask) != 0 || key == 18;
+        Deliver(TAppMessage{alt ? TAppMessage::SysKeyDown : TAppMessage::KeyDown, key});
+        return;
+      }
+      case ButtonPress: {
+        if (kind_ != Standalone) return;
+        const TAppMessage::Kind kind = e.xbutton.button == Button1   ? TAppMessage::LButtonDown
+                                       : e.xbutton.button == Button3 ? TAppMessage::RButtonDown
+                                       : e.xbutton.button == Button2 ? TAppMessage::MButtonDown
+                                                                     : TAppMessage::Other;
+        Deliver(TAppMessage{kind, 0});
+        return;
+      }
+      case MotionNotify:
+        if (kind_ == Standalone) Deliver(TAppMessage{TAppMessage::MouseMove, 0});
+        return;
+      default:
+        return;
+    }
+  }
+
+  X11Surface& Paint() { return surface_; }
+
+ private:
+  void Deliver(const TAppMessage& m) {
+    if (events_) events_->ApplicationMessage(m);
+  }
+  // The saver's window takes the keyboard and the mouse, as the system's
+  // topmost saver window does on Windows; a window manager may hold them
+  // for a moment after the window appears.
+  void Grab() {
+    ::Display* d = shells_.display_.Get();
+    for (int i = 0; i < 50; ++i) {
+      const int k = XGrabKeyboard(d, window_, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+      const int p = XGrabPointer(d, window_, True, ButtonPressMask | PointerMotionMask, GrabModeAsync, GrabModeAsync,
+                                 None, None, CurrentTime);
+      if (k == GrabSuccess && p == GrabSuccess) break;
+      shells_.loop_.Sleep(20);
+    }
+    XSetInputFocus(d, window_, RevertToParent, CurrentTime);
+  }
+
+  X11WindowShells& shells_;
+  Kind kind_;
+  ::Window window_;
+  ::Window host_;
+  X11Surface surface_;
+  IFormEvents* events_ = nullptr;
+  bool closing_ = false;
+};
+
+X11WindowShells::X11WindowShells(X11Display& display, posix::PosixMainLoop& loop, X11SaverSystem& system,
+                                 ::Window target)
+    : display_(display), loop_(loop), system_(system), target_(target) {
+  loop_.Watch(ConnectionNumber(display_.Get()), [this] { Pump(); });
+  loop_.SetBeforeWait([this] {
+    Pump();
+    if (current_) current_->Paint().PaintPending();
+    XFlush(display_.Get());
+  });
+}
+
+X11WindowShells::~X11WindowShells() { loop_.SetBeforeWait(nullptr); }
+
+void X11WindowShells::Pump() {
+  ::Display* d = display_.Get();
+  while (XPending(d) > 0) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (current_) current_->Handle(e);
+  }
+}
+
+std::unique_ptr<ISaverWindow> X11WindowShells::CreateFullscreenWindow() {
+  ::Display* d = display_.Get();
+  if (target_) {
+    X11Display::EndWhenGone(target_);
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, target_, &a)) return nullptr;
+    XSelectInput(d, target_, ExposureMask | StructureNotifyMask);
+    return std::make_unique<Window>(*this, Window::Given, target_, 0);
+  }
+  const int screen = display_.Screen();
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = BlackPixel(d, screen);
+  attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | PointerMotionMask | StructureNotifyMask;
+  const ::Window w =
+      XCreateWindow(d, display_.Root(), 0, 0, static_cast<unsigned>(DisplayWidth(d, screen)),
+                    static_cast<unsigned>(DisplayHeight(d, screen)), 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+  XStoreName(d, w, "Screen Show");
+  system_.SetCursorWindow(d, w);
+  return std::make_unique<Window>(*this, Window::Standalone, w, 0);
+}
+
+std::unique_ptr<ISettingsWindow> X11WindowShells::CreateSettingsWindow() { return nullptr; }
+
+std::unique_ptr<ISaverPreviewWindow> X11WindowShells::CreatePreviewWindow(TWindowHandle host) {
+  ::Display* d = display_.Get();
+  ::Window parent = display_.Root();
+  if (host) {
+    X11Display::EndWhenGone(host);
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, host, &a)) return nullptr;
+    // A host that goes away takes the preview with it.
+    XSelectInput(d, host, StructureNotifyMask);
+    parent = host;
+  }
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = BlackPixel(d, display_.Screen());
+  attributes.event_mask = ExposureMask | StructureNotifyMask;
+  const ::Window w = XCreateWindow(d, parent, 0, 0, TPreviewForm::kDesignedWidth, TPreviewForm::kDesignedHeight, 0,
+                                   CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+  XStoreName(d, w, "PreviewForm");
+  X11Display::EndWhenGone(w);
+  return std::make_unique<Window>(*this, Window::Preview, w, host);
+}
+
+}  // namespace imagesaver::x11
