@@ -17,6 +17,9 @@ packages=(
   libxfixes3:i386 libxcomposite1:i386 libxxf86vm1:i386
   libjpeg62-turbo-dev libgif-dev libpixman-1-dev libmpg123-dev libout123-0
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  # The native X11 saver: Xlib with shared memory images, RandR and Xinerama,
+  # libsndfile for its music; the real xscreensaver for its tests.
+  libx11-dev libxext-dev libxrandr-dev libxinerama-dev libsndfile1-dev xscreensaver
   sox lame mpg123 pulseaudio pulseaudio-utils libpulse0 libpulse0:i386 python3
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev

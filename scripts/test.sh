@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Set-up, both builds, every test: the native unit tests through CTest (plain,
 # with AddressSanitizer/UndefinedBehaviorSanitizer, and the threaded ones with
-# ThreadSanitizer), bounded fuzzing, the Windows build under Wine on a private
-# X display, and the benchmark's ratios.
+# ThreadSanitizer), the native X11 saver on a private X display, bounded
+# fuzzing, the Windows build under Wine on a private X display, and the
+# benchmark's ratios.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -17,6 +18,9 @@ step "native build and unit tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --test-dir build/native --output-on-failure -j "$jobs"
+
+step "the native X11 saver on Xvfb: screenshots, input, monitors, xscreensaver, music"
+bash scripts/x11-tests.sh --build build/native
 
 step "AddressSanitizer and UndefinedBehaviorSanitizer build and unit tests"
 cmake --preset asan >/dev/null

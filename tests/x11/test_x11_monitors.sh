@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# On two monitors side by side (Xephyr with two screens joined by Xinerama,
+# inside Xvfb), the standalone saver covers both: the slideshow on the
+# first (here its splash picture), the second black; a key ends it.
+. "$(dirname "$0")/x11-common.sh"
+
+start_xvfb 1700x700
+outer=$DISPLAY
+d=$(free_display)
+Xephyr ":$d" +xinerama -screen 800x600 -screen 800x600 -nolisten tcp >"$TEST_TMP/xephyr.log" 2>&1 &
+xephyr=$!
+trap 'kill $xephyr 2>/dev/null; stop_all' EXIT
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${d}" ] && break; sleep 0.05; done
+export DISPLAY=":$d"
+sleep 0.5
+convert -size 1600x600 xc:'#ff00ff' "$TEST_TMP/desktop.png"
+display -window root "$TEST_TMP/desktop.png" || true
+sample_saver 's/^PlayMusic=1/PlayMusic=0/'
+start_saver "$settings"
+wait_window "Screen Show"
+sleep 3
+shot "$TEST_TMP/running.png"
+cp "$TEST_TMP/running.png" "$out_dir/two-monitors.png"
+convert "$TEST_TMP/running.png" -crop 800x600+0+0 +repage "$TEST_TMP/first.png"
+convert "$TEST_TMP/running.png" -crop 800x600+800+0 +repage "$TEST_TMP/second.png"
+magenta=$(convert "$TEST_TMP/running.png" -fill black +opaque '#ff00ff' -fill white -opaque '#ff00ff' -format '%[fx:int(mean*w*h+0.5)]' info:)
+echo "desktop pixels showing: $magenta; colours: first $(colours "$TEST_TMP/first.png"), second $(colours "$TEST_TMP/second.png")"
+[ "$magenta" -eq 0 ] || { echo "FAIL: the desktop shows"; exit 1; }
+[ "$(colours "$TEST_TMP/second.png")" -eq 1 ] || { echo "FAIL: the second monitor is not black"; exit 1; }
+[ "$(colours "$TEST_TMP/first.png")" -gt 10 ] || { echo "FAIL: no slideshow on the first monitor"; exit 1; }
+xdotool key a
+wait_exit 5
+echo "both monitors covered, the slideshow on the first"

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Inside the real xscreensaver: a configuration that lists "imagesaver
+# --root" on the sample saver; activated, the hack draws the pictures with
+# their captions into xscreensaver's window; deactivated, the hack ends.
+# xscreensaver launches no hack as root: it runs as nobody, with a home of
+# its own, against a display that lets anybody in (-ac).
+. "$(dirname "$0")/x11-common.sh"
+
+command -v xscreensaver >/dev/null || { echo "xscreensaver is not installed"; exit 1; }
+start_xvfb 800x600 -ac
+sample_saver 's/^PlayMusic=1/PlayMusic=0/; s/^ImageInterval=4/ImageInterval=2/'
+home="$TEST_TMP/home"
+mkdir -p "$home"
+# nobody reads the saver and runs the program from where the test put them.
+chmod -R a+rX "$TEST_TMP" "$IMAGESAVER_NATIVE"
+chmod a+x "$(dirname "$TEST_TMP")"
+cat >"$home/.xscreensaver" <<CONF
+mode: one
+selected: 0
+timeout: 0:30:00
+lock: False
+splash: False
+fade: False
+unfade: False
+programs: "ImageSaver" $imagesaver --root "$settings" \\n
+CONF
+chown -R nobody "$home"
+runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver -no-splash >"$TEST_TMP/xscreensaver.log" 2>&1 &
+xs=$!
+trap 'runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver-command -exit >/dev/null 2>&1; kill $xs 2>/dev/null; stop_all' EXIT
+for _ in $(seq 100); do
+  runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver-command -version >/dev/null 2>&1 && break
+  sleep 0.1
+done
+runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver-command -activate
+hack() { pgrep -u nobody -f "$imagesaver" >/dev/null; }
+for _ in $(seq 100); do hack && break; sleep 0.1; done
+hack || { echo "FAIL: xscreensaver did not start the hack"; cat "$TEST_TMP/xscreensaver.log"; exit 1; }
+# The splash, then the first pictures with their captions.
+sleep 7
+shot "$TEST_TMP/active.png"
+cp "$TEST_TMP/active.png" "$out_dir/xscreensaver.png"
+n=$(colours "$TEST_TMP/active.png")
+echo "colours on screen: $n"
+[ "$n" -gt 1000 ] || { echo "FAIL: no picture on screen"; exit 1; }
+# The caption: white letters at the bottom centre (Position=3).
+white=$(convert "$TEST_TMP/active.png" -crop 800x80+0+520 +repage -fill black +opaque white -fill white -opaque white \
+  -format '%[fx:int(mean*w*h+0.5)]' info:)
+echo "white caption pixels: $white"
+[ "$white" -gt 50 ] || { echo "FAIL: no caption"; exit 1; }
+runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver-command -deactivate
+for _ in $(seq 50); do hack || break; sleep 0.1; done
+hack && { echo "FAIL: the hack still runs after -deactivate"; exit 1; }
+echo "xscreensaver ran the saver and ended it"
