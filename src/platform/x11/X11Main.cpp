@@ -8,6 +8,7 @@
 //   --display NAME     the X display (else $DISPLAY)
 //   --seed N           seed of the random generator (else the clock)
 //   --dump-settings    print what the saver will use and end
+//   --frame-stats      at the end, print how many frames reached the screen per second of transition
 // Inside xscreensaver, XSCREENSAVER_WINDOW names the window to draw into.
 #include <unistd.h>
 
@@ -66,13 +67,14 @@ struct Options {
   std::vector<std::pair<char, std::string>> drives;
   std::optional<std::uint64_t> seed;
   bool dumpSettings = false;
+  bool frameStats = false;
 };
 
 int Usage(const std::string& error) {
   std::fprintf(stderr,
                "imagesaver: %s\n"
                "usage: imagesaver [--root | --window-id ID | --preview ID] [--drive C:=FOLDER ...]\n"
-               "                  [--display NAME] [--seed N] [--dump-settings] SETTINGS.002\n",
+               "                  [--display NAME] [--seed N] [--dump-settings] [--frame-stats] SETTINGS.002\n",
                error.c_str());
   return 2;
 }
@@ -131,6 +133,8 @@ int main(int argc, char** argv) {
       if (!v || v->empty() || v->find_first_not_of("0123456789") != std::string::npos || v->size() > 19)
         return Usage("--seed needs a number");
       o.seed = std::stoull(*v);
+    } else if (a == "--frame-stats") {
+      o.frameStats = true;
     } else if (a == "--dump-settings") {
       o.dumpSettings = true;
     } else if (!a.empty() && a[0] == '-') {
@@ -202,5 +206,9 @@ int main(int argc, char** argv) {
       host.PlaysMusic = Rect(x, y, x + a.width, y + a.height).Contains(primary.left, primary.top);
     }
   }
-  return SaverMain(host, program, switches);
+  const int code = SaverMain(host, program, switches);
+  if (o.frameStats)
+    std::printf("frames=%ld seconds=%.3f fps=%.1f shm=%d\n", windows.frames, windows.frameSeconds,
+                windows.frameSeconds > 0 ? windows.frames / windows.frameSeconds : 0.0, display.HasShm() ? 1 : 0);
+  return code;
 }

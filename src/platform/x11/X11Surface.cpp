@@ -4,6 +4,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -172,6 +173,15 @@ void X11Surface::Present(const TBitmap& composition, const Rect& area, bool tran
     XPutImage(d, window_, gc_, image_, a.left, a.top, dx, dy, static_cast<unsigned>(a.Width()),
               static_cast<unsigned>(a.Height()));
   }
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+  const std::int64_t gap = now - lastPresentNs_;
+  if (lastPresentNs_ != 0 && gap < 250'000'000) {
+    ++frames_;
+    frameSeconds_ += static_cast<double>(gap) / 1e9;
+  }
+  lastPresentNs_ = now;
 }
 
 }  // namespace imagesaver::x11

@@ -31,6 +31,10 @@ class X11Surface : public IControl {
   // Paints whatever is pending (an expose, an invalidation), now.
   void PaintPending();
   bool UsesShm() const { return shm_; }
+  // Frames presented while transitions ran, and the time they took (gaps
+  // of a quarter second or more are pauses between transitions).
+  long Frames() const { return frames_; }
+  double FrameSeconds() const { return frameSeconds_; }
 
   void SetClient(IControlClient* client) override { client_ = client; }
   int ClientWidth() override { return bounds_.Width(); }
@@ -66,6 +70,9 @@ class X11Surface : public IControl {
   int redShift_ = 16, greenShift_ = 8, blueShift_ = 0;
   bool bgrx_ = false;
   std::thread::id main_;
+  long frames_ = 0;
+  double frameSeconds_ = 0;
+  std::int64_t lastPresentNs_ = 0;
 };
 
 }  // namespace imagesaver::x11

@@ -80,6 +80,8 @@ class X11WindowShells::Window : public ISaverPreviewWindow {
   }
   ~Window() override {
     shells_.current_ = nullptr;
+    shells_.frames = surface_.Frames();
+    shells_.frameSeconds = surface_.FrameSeconds();
     ::Display* d = shells_.display_.Get();
     if (kind_ != Given) {
       if (kind_ == Standalone) shells_.system_.SetCursorWindow(nullptr, 0);

@@ -56,6 +56,9 @@ class X11WindowShells : public IWindowShells {
   std::unique_ptr<ISettingsWindow> CreateSettingsWindow() override;
 
   class Window;
+  // The frames the last window presented, and their seconds.
+  long frames = 0;
+  double frameSeconds = 0;
 
  private:
   friend class Window;
