@@ -123,6 +123,8 @@ void TIniFile::Load() {
     // A file that exists but cannot be read must never be overwritten.
     writable_ = !fs_.FileExists(fileName_);
   }
+  base_ = data_;
+  Changed();
 }
 
 TIniFile::Line TIniFile::LineAt(std::size_t pos) const {
@@ -325,7 +327,6 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) {
 }
 
 void TIniFile::Changed() {
-  dirty_ = true;
   sectionCache_.clear();
   indexedBody_ = npos;
   keyIndex_.clear();
@@ -333,12 +334,18 @@ void TIniFile::Changed() {
 
 void TIniFile::WriteString(const std::string& rawSection, const std::string& rawKey, const std::string& value) {
   Load();
-  const std::string section = TrimmedName(rawSection), key = TrimmedName(rawKey);
   if (!writable_) return;
   // The profile functions store a value without its leading blanks.
   std::size_t skip = 0;
   while (skip < value.size() && IsBlank(value[skip])) ++skip;
-  std::string stored = value.substr(skip);
+  pending_.push_back(PendingWrite{TrimmedName(rawSection), TrimmedName(rawKey), value.substr(skip)});
+  Apply(pending_.back());
+}
+
+void TIniFile::Apply(const PendingWrite& w) {
+  const std::string& section = w.section;
+  const std::string& key = w.key;
+  const std::string& stored = w.value;
   auto span = FindSection(section);
   if (span) {
     if (auto hit = FindKey(*span, key)) {
@@ -388,9 +395,23 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
 bool TIniFile::UpdateFile() {
   Load();
   if (!writable_) return false;
-  if (!dirty_) return true;
-  if (!fs_.ReplaceFile(fileName_, data_)) return false;
-  dirty_ = false;
+  if (pending_.empty()) return true;
+  // Another program (the builder, an editor) may have changed the file since
+  // it was read: the writes go into the file as it is now.
+  std::optional<std::string> current = fs_.ReadFileUpTo(fileName_, kMaxFileSize);
+  if (!current) {
+    if (fs_.FileExists(fileName_)) return false;
+    current.emplace();
+  }
+  if (*current != base_) {
+    data_ = *current;
+    base_ = std::move(*current);
+    Changed();
+    for (const PendingWrite& w : pending_) Apply(w);
+  }
+  if (data_ != base_ && !fs_.ReplaceFile(fileName_, data_)) return false;
+  base_ = data_;
+  pending_.clear();
   return true;
 }
 

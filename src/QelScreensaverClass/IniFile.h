@@ -14,8 +14,11 @@
 //
 // Writing never loses a byte that it does not own: a changed key's line is
 // rewritten as key=value, a new key goes after the last non-blank line of
-// its section, a new section at the end; every other byte stays, and
-// UpdateFile replaces the file atomically.
+// its section, a new section at the end; every other byte stays. Writes are
+// kept until UpdateFile, which applies them to the file as it is at that
+// moment (another program may have changed it since it was read) and
+// replaces it atomically, as the profile functions change only the keys they
+// write.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,9 +55,9 @@ class TIniFile {
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
-  // Writes pending changes; false when the file could not be replaced (it
-  // is then as it was) or when it could not be read and so must not be
-  // overwritten.
+  // Writes pending changes into the file as it is now; false when the file
+  // could not be replaced (it is then as it was, and the changes stay
+  // pending) or when it could not be read and so must not be overwritten.
   bool UpdateFile();
 
   // The text as it would be written now.
@@ -72,7 +75,12 @@ class TIniFile {
     std::size_t bodyStart, bodyEnd;
   };
 
+  struct PendingWrite {
+    std::string section, key, value;
+  };
+
   void Load();
+  void Apply(const PendingWrite& w);
   Line LineAt(std::size_t pos) const;
   std::optional<SectionSpan> FindSection(const std::string& name);
   std::optional<KeyHit> FindKey(const SectionSpan& span, const std::string& key);
@@ -84,9 +92,11 @@ class TIniFile {
   IFileSystem& fs_;
   std::string fileName_;
   std::string data_;
+  // The file's text that data_ was made from, before the pending writes.
+  std::string base_;
+  std::vector<PendingWrite> pending_;
   bool loaded_ = false;
   bool writable_ = true;  // false when an existing file could not be read
-  bool dirty_ = false;
   std::unordered_map<std::string, std::optional<SectionSpan>> sectionCache_;
   // Key index of the last large section searched: (hash << 32 | offset).
   std::size_t indexedBody_ = std::string::npos;

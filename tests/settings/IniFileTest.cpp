@@ -236,6 +236,54 @@ TEST_F(IniFileTest, FailedReplaceLeavesTheOldFile) {
   EXPECT_EQ(*fs.ReadFile(kFile), "[Set]\r\nA=2\r\n");
 }
 
+// Another program (the builder, an editor) changes the file between the
+// reading and the writing: the writes go into the file as it is then.
+TEST_F(IniFileTest, WritesGoIntoTheFileAsItIsWhenUpdated) {
+  TIniFile ini = Open("[Set]\r\nA=1\r\nB=1\r\n[Pictures]\r\nC:\\a.jpg=1\r\n");
+  EXPECT_EQ(ini.ReadString("Set", "A", ""), "1");
+  fs.AddFile(kFile, "[Set]\r\nA=1\r\nB=5\r\n[Pictures]\r\nC:\\a.jpg=1\r\nC:\\b.jpg=1\r\n");
+  ini.WriteString("Set", "A", "2");
+  ini.WriteString("Set", "C", "3");
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_EQ(*fs.ReadFile(kFile), "[Set]\r\nA=2\r\nB=5\r\nC=3\r\n[Pictures]\r\nC:\\a.jpg=1\r\nC:\\b.jpg=1\r\n");
+  EXPECT_EQ(ini.ReadString("Pictures", "C:\\b.jpg", ""), "1");
+
+  // And again for a later write.
+  fs.AddFile(kFile, "; edited\r\n" + *fs.ReadFile(kFile));
+  ini.WriteString("Set", "B", "6");
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_EQ(*fs.ReadFile(kFile),
+            "; edited\r\n[Set]\r\nA=2\r\nB=6\r\nC=3\r\n[Pictures]\r\nC:\\a.jpg=1\r\nC:\\b.jpg=1\r\n");
+}
+
+TEST_F(IniFileTest, WriteEqualToTheStartCopyStillOverridesAChangeMadeMeanwhile) {
+  TIniFile ini = Open("[Set]\r\nA=1\r\n");
+  EXPECT_EQ(ini.ReadString("Set", "A", ""), "1");
+  fs.AddFile(kFile, "[Set]\r\nA=9\r\n");
+  ini.WriteString("Set", "A", "1");
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_EQ(*fs.ReadFile(kFile), "[Set]\r\nA=1\r\n");
+}
+
+TEST_F(IniFileTest, FileThatTurnedUnreadableMeanwhileIsNotWritten) {
+  TIniFile ini = Open("[Set]\r\nA=1\r\n");
+  EXPECT_EQ(ini.ReadString("Set", "A", ""), "1");
+  fs.SetUnreadable(kFile);
+  ini.WriteString("Set", "A", "2");
+  EXPECT_FALSE(ini.UpdateFile());
+  fs.SetUnreadable(kFile, false);
+  EXPECT_EQ(*fs.ReadFile(kFile), "[Set]\r\nA=1\r\n");
+}
+
+TEST_F(IniFileTest, FileRemovedMeanwhileIsWrittenAfresh) {
+  TIniFile ini = Open("[Set]\r\nA=1\r\nB=1\r\n");
+  EXPECT_EQ(ini.ReadString("Set", "A", ""), "1");
+  fs.DeleteFile(kFile);
+  ini.WriteString("Set", "A", "2");
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_EQ(*fs.ReadFile(kFile), "[Set]\r\nA=2\r\n");
+}
+
 TEST_F(IniFileTest, BigSectionsAreIndexedAndStillFirstWins) {
   std::string text = "[Big]\r\n";
   for (int i = 0; i < 100000; ++i) text += "K" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";

@@ -266,6 +266,21 @@ TEST_F(SaveSettings, FailureLeavesTheOldFileAndIsReported) {
   EXPECT_EQ(*fs.ReadFile("C:\\Savers\\Sea Views.002"), original);
 }
 
+TEST_F(SaveSettings, KeepsWhatAnotherProgramWroteWhileTheDialogWasOpen) {
+  auto saver = Prepared("[Set]\r\nImageInterval=5\r\n[Pictures]\r\nC:\\Pics\\a.jpg=1\r\n");
+  // The builder adds a picture and a caption while the settings dialog is open.
+  fs.AddFile("C:\\Savers\\Sea Views.002",
+             "[Set]\r\nImageInterval=5\r\n[Pictures]\r\nC:\\Pics\\a.jpg=1\r\nC:\\Pics\\b.jpg=1\r\n"
+             "[captions]\r\nb.jpg=New\r\n");
+  saver->Settings.ImageInterval = 8;
+  ASSERT_TRUE(saver->SaveSettings());
+  TIniFile ini(fs, "C:\\Savers\\Sea Views.002");
+  EXPECT_EQ(ini.ReadSection("Pictures"), (std::vector<std::string>{"C:\\Pics\\a.jpg", "C:\\Pics\\b.jpg"}));
+  EXPECT_EQ(ini.ReadString("captions", "b.jpg", ""), "New");
+  EXPECT_EQ(ini.ReadString("Set", "ImageInterval", ""), "8");
+  EXPECT_EQ(ini.ReadSection("Set").size(), 66u);
+}
+
 TEST_F(SaveSettings, UnreadableFileIsNotOverwritten) {
   fs.AddFile("C:\\Savers\\Sea Views.002", "[Set]\r\nImageInterval=5\r\n");
   fs.SetUnreadable("C:\\Savers\\Sea Views.002");
