@@ -163,8 +163,8 @@ std::optional<TIniFile::SectionSpan> TIniFile::FindSection(const std::string& na
   if (auto it = sectionCache_.find(lowered); it != sectionCache_.end()) return it->second;
   std::optional<SectionSpan> found;
   bool inside = name.empty();  // text before the first section is section ""
-  std::size_t bodyStart = 0;
-  std::size_t pos = 0;
+  std::size_t bodyStart = textStart_;
+  std::size_t pos = textStart_;
   while (pos < data_.size()) {
     Line line = LineAt(pos);
     std::size_t nb, ne;
@@ -263,7 +263,7 @@ std::string TIniFile::ListKeys(const SectionSpan& span, std::size_t limit) const
 
 std::string TIniFile::ListSections() const {
   std::string names;
-  for (std::size_t pos = 0; pos < data_.size();) {
+  for (std::size_t pos = textStart_; pos < data_.size();) {
     Line line = LineAt(pos);
     pos = line.end;
     std::size_t nb, ne;
@@ -327,6 +327,7 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) {
 }
 
 void TIniFile::Changed() {
+  textStart_ = data_.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   sectionCache_.clear();
   indexedBody_ = npos;
   keyIndex_.clear();
@@ -372,13 +373,13 @@ void TIniFile::Apply(const PendingWrite& w) {
       pos = line.end;
     }
     std::string text = key + "=" + stored + "\r\n";
-    if (insertAt > 0 && data_[insertAt - 1] != '\n' && data_[insertAt - 1] != '\r') text.insert(0, "\r\n");
+    if (insertAt > textStart_ && data_[insertAt - 1] != '\n' && data_[insertAt - 1] != '\r') text.insert(0, "\r\n");
     data_.insert(insertAt, text);
     Changed();
     return;
   }
   std::string text;
-  if (!data_.empty() && data_.back() != '\n' && data_.back() != '\r') text = "\r\n";
+  if (data_.size() > textStart_ && data_.back() != '\n' && data_.back() != '\r') text = "\r\n";
   text += "[" + section + "]\r\n" + key + "=" + stored + "\r\n";
   data_ += text;
   Changed();

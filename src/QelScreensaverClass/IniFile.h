@@ -3,7 +3,9 @@
 // (GetPrivateProfileStringA / WritePrivateProfileStringA) over the host's
 // file system, checked against the real functions under Wine.
 //
-// Reading: lines end at LF, CR-LF or a lone CR; a NUL ends a line's text.
+// Reading: a UTF-8 byte-order mark at the start of the file is read past
+// (editors write one) and kept. Lines end at LF, CR-LF or a lone CR; a NUL
+// ends a line's text.
 // A line whose first non-blank character is "[" and that holds a "]" opens
 // a section named by the trimmed text up to the last "]"; lines before the
 // first section belong to the section "". Any other line is a key: the
@@ -95,6 +97,7 @@ class TIniFile {
   // The file's text that data_ was made from, before the pending writes.
   std::string base_;
   std::vector<PendingWrite> pending_;
+  std::size_t textStart_ = 0;  // past a UTF-8 byte-order mark
   bool loaded_ = false;
   bool writable_ = true;  // false when an existing file could not be read
   std::unordered_map<std::string, std::optional<SectionSpan>> sectionCache_;

@@ -58,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"unclosed_header_opens_nothing", "[Other\r\nB=2\r\n", "Other", "B", "dflt"},
         ValueCase{"keys_before_first_section", "A=top\r\n[Set]\r\n", "", "A", "top"},
         ValueCase{"missing_section", "[Set]\r\nA=1\r\n", "Nope", "A", "dflt"},
-        ValueCase{"empty_value", "[Set]\r\nA=\r\n", "Set", "A", ""}),
+        ValueCase{"empty_value", "[Set]\r\nA=\r\n", "Set", "A", ""},
+        ValueCase{"utf8_mark_before_first_section", "\xEF\xBB\xBF[Set]\r\nA=1\r\n", "Set", "A", "1"},
+        ValueCase{"utf8_mark_before_top_level_key", "\xEF\xBB\xBF" "A=top\r\n[Set]\r\n", "", "A", "top"},
+        ValueCase{"utf8_mark_only_at_start", "[Set]\r\n\xEF\xBB\xBF[Other]\r\nA=1\r\n", "Other", "A", "dflt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IniFileTest, NulInsideFileDoesNotEndTheFile) {
@@ -156,6 +159,14 @@ TEST_F(IniFileTest, RawBufferTruncationMatchesTheProfileFunction) {
   }
 }
 
+TEST_F(IniFileTest, SectionListAfterAUtf8MarkStartsWithTheFirstSection) {
+  TIniFile ini = Open("\xEF\xBB\xBF[A]\r\n[b]\r\n");
+  char buffer[64];
+  unsigned n = ini.GetString(nullptr, nullptr, nullptr, sizeof buffer, buffer);
+  EXPECT_EQ(std::string(buffer, n), std::string("A\0b\0", 4));
+  EXPECT_EQ(ini.ReadSection("A").size(), 0u);
+}
+
 TEST_F(IniFileTest, SectionListNamesEverySection) {
   TIniFile ini = Open("top=1\r\n[A]\r\n[]\r\n[b]\r\n[A]\r\n");
   char buffer[64];
@@ -203,7 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"first_of_duplicates", "[Set]\r\nA=1\r\n[set]\r\nA=1\r\n", "Set", "A", "2",
                   "[Set]\r\nA=2\r\n[set]\r\nA=1\r\n"},
         WriteCase{"leading_blanks_of_value_dropped", "[Set]\r\n", "Set", "A", "  v  ", "[Set]\r\nA=v  \r\n"},
-        WriteCase{"line_without_equals_gets_value", "[Set]\r\nA\r\n", "Set", "A", "1", "[Set]\r\nA=1\r\n"}),
+        WriteCase{"line_without_equals_gets_value", "[Set]\r\nA\r\n", "Set", "A", "1", "[Set]\r\nA=1\r\n"},
+        WriteCase{"utf8_mark_kept", "\xEF\xBB\xBF[Set]\r\nA=1\r\n", "Set", "A", "2", "\xEF\xBB\xBF[Set]\r\nA=2\r\n"},
+        WriteCase{"utf8_mark_alone_then_section", "\xEF\xBB\xBF", "Set", "A", "1", "\xEF\xBB\xBF[Set]\r\nA=1\r\n"},
+        WriteCase{"utf8_mark_then_top_level_key", "\xEF\xBB\xBF[Set]\r\n", "", "A", "1",
+                  "\xEF\xBB\xBF" "A=1\r\n[Set]\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IniFileTest, MissingFileIsCreatedOnUpdate) {

@@ -281,6 +281,17 @@ TEST_F(SaveSettings, KeepsWhatAnotherProgramWroteWhileTheDialogWasOpen) {
   EXPECT_EQ(ini.ReadSection("Set").size(), 66u);
 }
 
+TEST_F(SaveSettings, Utf8MarkIsReadPastAndKept) {
+  auto saver = Prepared("\xEF\xBB\xBF[Set]\r\nImageInterval=5\r\n[Caption]\r\nPosition=3\r\n");
+  EXPECT_EQ(saver->Settings.ImageInterval, 5);
+  EXPECT_EQ(saver->Settings.Position, 3);
+  ASSERT_TRUE(saver->SaveSettings());
+  const std::string written = *fs.ReadFile("C:\\Savers\\Sea Views.002");
+  EXPECT_EQ(written.rfind("\xEF\xBB\xBF[Set]\r\nImageInterval=5\r\n", 0), 0u);
+  EXPECT_EQ(written.find("[Set]", 4), std::string::npos) << "a second section Set";
+  EXPECT_EQ(written.find("[Caption]\r\nPosition=3\r\n"), written.rfind("[Caption]"));
+}
+
 TEST_F(SaveSettings, UnreadableFileIsNotOverwritten) {
   fs.AddFile("C:\\Savers\\Sea Views.002", "[Set]\r\nImageInterval=5\r\n");
   fs.SetUnreadable("C:\\Savers\\Sea Views.002");

@@ -74,6 +74,9 @@ check brackets bytes '[Set\r\nImageInterval=2\r\n[Set]]\r\nScrName=b\r\n[Set]\r\
 check no-final-newline bytes '[Set]\r\nImageInterval=5'
 check section-only-at-end bytes '[Set]\r\nScrName=x\r\n[Caption]'
 check top-level-keys bytes 'ImageInterval=11\r\n[Set]\r\nScrName=y\r\n'
+# A UTF-8 byte-order mark, as editors write one: read past and kept.
+check utf8-mark bytes '\357\273\277[Set]\r\nImageInterval=5\r\nScrName=Sea Views\r\n[Caption]\r\nPosition=2\r\n'
+check utf8-mark-top-level bytes '\357\273\277ImageInterval=11\r\n[Set]\r\nScrName=y\r\n'
 check blanks keeps '  [ Set ]  \r\n  ImageInterval  =  0x10  \r\n\r\n\tScrName\t=\t Padded \r\n\r\n[Caption]\r\n\r\n'
 check lf-only keeps '[Set]\nImageInterval=8\nScrName=lf\n[Caption]\nFontName=Tahoma\n'
 check lone-cr keeps '[Set]\rImageInterval=12\rScrName=cr\r'
