@@ -22,7 +22,9 @@ class IFileSystem {
   // Creates a new file (never through an existing one); false on failure.
   virtual bool CreateNewFile(const std::string& path, const std::string& data) = 0;
   // Writes the data to a temporary file in the same folder and renames it
-  // over path, so the old file is either wholly replaced or left intact.
+  // over path, so the old file is either wholly replaced or left intact. The
+  // new file keeps the old one's attributes and permissions; a read-only
+  // file is left as it is (false), as the profile functions leave it.
   virtual bool ReplaceFile(const std::string& path, const std::string& data) = 0;
   virtual bool DeleteFile(const std::string& path) = 0;
 

@@ -292,6 +292,15 @@ TEST_F(SaveSettings, Utf8MarkIsReadPastAndKept) {
   EXPECT_EQ(written.find("[Caption]\r\nPosition=3\r\n"), written.rfind("[Caption]"));
 }
 
+TEST_F(SaveSettings, ReadOnlyFileIsNotWritten) {
+  const std::string original = "[Set]\r\nImageInterval=5\r\n";
+  auto saver = Prepared(original);
+  fs.SetReadOnly("C:\\Savers\\Sea Views.002");
+  saver->Settings.ImageInterval = 6;
+  EXPECT_FALSE(saver->SaveSettings());
+  EXPECT_EQ(*fs.ReadFile("C:\\Savers\\Sea Views.002"), original);
+}
+
 TEST_F(SaveSettings, UnreadableFileIsNotOverwritten) {
   fs.AddFile("C:\\Savers\\Sea Views.002", "[Set]\r\nImageInterval=5\r\n");
   fs.SetUnreadable("C:\\Savers\\Sea Views.002");

@@ -75,6 +75,11 @@ void MemoryFileSystem::SetUnreadable(const std::string& path, bool unreadable) {
   if (it != files_.end()) it->second.unreadable = unreadable;
 }
 
+void MemoryFileSystem::SetReadOnly(const std::string& path, bool readOnly) {
+  auto it = files_.find(Key(Normalize(path)));
+  if (it != files_.end()) it->second.readOnly = readOnly;
+}
+
 void MemoryFileSystem::SetDisplayName(const std::string& path, const std::string& displayName) {
   displayNames_[Key(Normalize(path))] = displayName;
 }
@@ -134,6 +139,7 @@ bool MemoryFileSystem::ReplaceFile(const std::string& path, const std::string& d
   std::string n = Normalize(path);
   std::size_t sep = n.find_last_of('\\');
   if (sep == std::string::npos || !DirectoryExists(n.substr(0, sep + 1)) || DirectoryExists(n)) return false;
+  if (auto it = files_.find(Key(n)); it != files_.end() && it->second.readOnly) return false;
   AddFile(n, data);
   return true;
 }

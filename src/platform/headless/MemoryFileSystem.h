@@ -2,8 +2,8 @@
 // An in-memory file system with Windows rules: "C:\Pics\a.jpg" style paths,
 // names compared without regard to case, "/" accepted for "\", relative
 // names taken from a current folder. Folders list their files in the order
-// they were added. Tests can make files unreadable, give short names a long
-// display name and make the next replace fail.
+// they were added. Tests can make files unreadable or read-only, give short
+// names a long display name and make the next replace fail.
 #include <map>
 #include <optional>
 #include <set>
@@ -30,6 +30,7 @@ class MemoryFileSystem : public IFileSystem {
   void AddFile(const std::string& path, const std::string& data = {});
   void AddDirectory(const std::string& path);
   void SetUnreadable(const std::string& path, bool unreadable = true);
+  void SetReadOnly(const std::string& path, bool readOnly = true);
   void SetDisplayName(const std::string& path, const std::string& displayName);
   void FailNextReplace() { failReplace_ = true; }
   void SetCurrentDirectory(const std::string& dir) { current_ = dir; }
@@ -43,6 +44,7 @@ class MemoryFileSystem : public IFileSystem {
   struct File {
     std::string path, data;
     bool unreadable = false;
+    bool readOnly = false;
   };
   std::map<std::string, File> files_;   // by lower-case path
   std::vector<std::string> order_;      // lower-case paths in creation order

@@ -127,11 +127,14 @@ bool LinuxFileSystem::CreateNewFile(const std::string& name, const std::string& 
 bool LinuxFileSystem::ReplaceFile(const std::string& name, const std::string& data) {
   const std::string path = SystemPath(name);
   if (path.empty()) return false;
+  struct stat st{};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  // Read-only for everyone, whoever runs us: the saver leaves it alone.
+  if (exists && (st.st_mode & 0222) == 0) return false;
+  const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
   std::string temp = path + ".tmp-XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
-  struct stat st{};
-  mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
   bool ok = WriteAll(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;

@@ -99,6 +99,10 @@ std::optional<std::string> Win32FileSystem::ReadFileUpTo(const std::string& path
 bool Win32FileSystem::CreateNewFile(const std::string& path, const std::string& data) { return WriteNew(path, data); }
 
 bool Win32FileSystem::ReplaceFile(const std::string& path, const std::string& data) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  // The profile functions leave a read-only file alone, and so do we.
+  if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
   std::size_t sep = path.find_last_of("\\/:");
   std::string folder = sep == std::string::npos ? std::string(".") : path.substr(0, sep + 1);
   char temp[MAX_PATH + 16];
@@ -106,11 +110,25 @@ bool Win32FileSystem::ReplaceFile(const std::string& path, const std::string& da
   // GetTempFileNameA made an empty file; write into it afresh.
   ::DeleteFileA(temp);
   if (!WriteNew(temp, data)) return false;
-  if (!::MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!exists) {
+    if (::MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     ::DeleteFileA(temp);
     return false;
   }
-  return true;
+  // ReplaceFileA carries the old file's attributes and security over to the
+  // new one; the attributes are set on it beforehand as well, since not
+  // every implementation of ReplaceFileA carries them.
+  ::SetFileAttributesA(temp, attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+  if (::ReplaceFileA(path.c_str(), temp, nullptr, 0, nullptr, nullptr)) return true;
+  if (::GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+    // The old file is gone and the new one is still under its temporary
+    // name: put it in place, or at least keep it.
+    return ::MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+  ::SetFileAttributesA(temp, FILE_ATTRIBUTE_NORMAL);
+  ::DeleteFileA(temp);
+  return false;
 }
 
 bool Win32FileSystem::DeleteFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
