@@ -1,5 +1,6 @@
 #include "Daskelscreen/BmpReader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -196,32 +197,26 @@ class Reader {
 
   // Run-length data, bottom-up: (count, colours) runs, and escapes for end of
   // line, end of bitmap, a delta move and absolute runs. Pixels it skips stay
-  // black.
+  // black. As every common viewer does, pixels past the width or the height
+  // are dropped (some writers pad odd rows past the width) and a stream that
+  // ends early leaves the rest black; only a stream without one whole code
+  // is refused.
   void ReadRunLength(std::size_t offset) {
     const bool four = h_.compression == kRle4;
     const std::int64_t w = h_.width, hgt = h_.height;
     std::size_t p = offset;
     std::int64_t x = 0, y = 0;
-    auto need = [&](std::size_t n) {
-      if (p + n > size_) Fail("run-length data past the end");
-    };
     auto put = [&](std::uint32_t index) {
-      if (x >= w || y >= hgt) Fail("run-length data beyond the picture");
-      PutIndex(bitmap_.Row(TargetRow(y)) + 3 * x, index);
+      if (x < w) PutIndex(bitmap_.Row(TargetRow(y)) + 3 * x, index);
       ++x;
     };
-    for (;;) {
-      if (p + 2 > size_) {
-        // A stream that ends right after its last line lacks only the end
-        // marker; anything shorter is truncated.
-        if (y >= hgt) return;
-        Fail("run-length data past the end");
-      }
+    if (p + 2 > size_) Fail("no run-length data");
+    // Rows only go up, so nothing after the last row can show.
+    while (p + 2 <= size_ && y < hgt) {
       const std::uint8_t count = d_[p], value = d_[p + 1];
       p += 2;
       if (count > 0) {
-        for (int i = 0; i < count; ++i)
-          put(four ? ((i & 1) ? value & 15 : value >> 4) : value);
+        for (int i = 0; i < count; ++i) put(four ? ((i & 1) ? value & 15 : value >> 4) : value);
         continue;
       }
       switch (value) {
@@ -232,19 +227,20 @@ class Reader {
         case 1:  // end of bitmap
           return;
         case 2:  // delta
-          need(2);
+          if (p + 2 > size_) return;
           x += d_[p];
           y += d_[p + 1];
           p += 2;
-          if (x > w || y > hgt || (y == hgt && x > 0)) Fail("delta beyond the picture");
           break;
         default: {  // absolute run of `value` pixels, padded to a 16-bit boundary
           const std::size_t bytes = four ? (value + 1u) / 2 : value;
-          need(bytes);
-          for (int i = 0; i < value; ++i) {
+          const std::size_t there = std::min(bytes, size_ - p);
+          const std::size_t pixels = std::min<std::size_t>(value, four ? there * 2 : there);
+          for (std::size_t i = 0; i < pixels; ++i) {
             const std::uint8_t byte = d_[p + (four ? i / 2 : i)];
             put(four ? ((i & 1) ? byte & 15 : byte >> 4) : byte);
           }
+          if (there < bytes) return;
           p += bytes + (bytes & 1);
           break;
         }

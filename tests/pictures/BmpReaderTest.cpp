@@ -183,7 +183,23 @@ INSTANTIATE_TEST_SUITE_P(
         RleCase{"rle8_delta_skips", 8, 4, 3, {1, 1, 0, 2, 2, 1, 1, 4, 0, 1}, {"....", "...4", "1..."}},
         RleCase{"rle8_no_end_marker", 8, 2, 2, {2, 1, 0, 0, 2, 2, 0, 0}, {"22", "11"}},
         RleCase{"rle4_alternating", 4, 5, 1, {5, 0x1A, 0, 1}, {"1a1a1"}},
-        RleCase{"rle4_absolute", 4, 5, 2, {0, 5, 0x12, 0x34, 0x50, 0, 0, 0, 2, 0xFF, 0, 1}, {"ff...", "12345"}}),
+        RleCase{"rle4_absolute", 4, 5, 2, {0, 5, 0x12, 0x34, 0x50, 0, 0, 0, 2, 0xFF, 0, 1}, {"ff...", "12345"}},
+        // Streams that reach past the picture or end early: what lies past the
+        // width or height is dropped, what the stream never reached stays black.
+        // Rows of an odd width padded to an even one, as ImageMagick writes them:
+        RleCase{"rle8_runs_past_the_width", 8, 3, 2, {4, 1, 0, 0, 2, 2, 2, 3, 0, 1}, {"223", "111"}},
+        RleCase{"rle8_absolute_past_the_width", 8, 3, 2, {0, 4, 5, 6, 7, 8, 0, 0, 0, 4, 1, 2, 3, 4, 0, 1},
+                {"123", "567"}},
+        RleCase{"rle4_run_past_the_width", 4, 3, 1, {4, 0x12, 0, 1}, {"121"}},
+        RleCase{"rle4_absolute_past_the_width", 4, 3, 1, {0, 5, 0x12, 0x34, 0x50, 0, 0, 1}, {"123"}},
+        RleCase{"rle8_delta_past_the_width", 8, 4, 2, {0, 2, 9, 0, 2, 5, 0, 0, 1, 6, 0, 1}, {"6...", "...."}},
+        RleCase{"rle8_ends_after_one_run", 8, 2, 2, {2, 1}, {"..", "11"}},
+        RleCase{"rle8_ends_inside_an_absolute_run", 8, 4, 1, {0, 4, 5, 6}, {"56.."}},
+        RleCase{"rle4_ends_inside_an_absolute_run", 4, 4, 1, {0, 4, 0x56}, {"56.."}},
+        RleCase{"rle8_ends_inside_a_delta", 8, 2, 2, {2, 1, 0, 2, 1}, {"..", "11"}},
+        RleCase{"rle8_delta_past_the_height", 8, 2, 2, {2, 1, 0, 2, 0, 5, 2, 3, 0, 1}, {"..", "11"}},
+        RleCase{"rle8_lines_past_the_height", 8, 2, 1, {2, 1, 0, 0, 2, 2, 0, 0, 2, 3, 0, 1}, {"11"}},
+        RleCase{"rle8_index_past_the_palette_past_the_width", 8, 1, 1, {1, 4, 1, 200, 0, 1}, {"4"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Files the reader must refuse, each with the reason in its name.
@@ -243,13 +259,8 @@ std::vector<BadCase> BadFiles() {
   auto rle = [&](const char* name, std::vector<std::uint8_t> stream) {
     with(name, [&](BmpSpec& s) { s.compression = 1; s.pixels.assign(stream.begin(), stream.end()); });
   };
-  rle("rle_run_past_the_line", {8, 1, 0, 1});
-  rle("rle_absolute_past_the_data", {0, 40, 1, 2, 3});
-  rle("rle_delta_past_the_picture", {0, 2, 0, 9, 0, 1});
-  rle("rle_delta_cut_short", {0, 2, 1});
-  rle("rle_ends_without_marker", {7, 1, 0, 0, 7, 1});
+  rle("rle_no_whole_code", {7});
   rle("rle_index_outside_palette", {2, 200, 0, 1});
-  rle("rle_too_many_lines", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1});
   return v;
 }
 
