@@ -1,7 +1,10 @@
 #pragma once
 // Files as the core sees them. Paths are byte strings in the system's narrow
 // encoding; Windows-style paths ("C:\Pics\a.jpg") are what the saver deals
-// in, and every port accepts them.
+// in, and every port accepts them. A file here is a regular file: a pipe, a
+// device or a folder under a picture's name is no file, is never read (a pipe
+// would block the saver for ever) and never replaced; its kind is found out
+// without anything that could block.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,19 +15,21 @@ namespace imagesaver {
 class IFileSystem {
  public:
   virtual ~IFileSystem() = default;
+  // A regular file is there (not a folder, pipe or device).
   virtual bool FileExists(const std::string& path) = 0;
   virtual bool DirectoryExists(const std::string& path) = 0;
-  // Names (not paths) of the plain files in a folder that match a mask such
-  // as "*.jpg" (case-insensitive), in the order the system lists them.
+  // Names (not paths) of the regular files in a folder that match a mask
+  // such as "*.jpg" (case-insensitive), in the order the system lists them.
   virtual std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) = 0;
-  // The whole file, or nothing when it cannot be read.
+  // The whole file, or nothing when it cannot be read or is no regular file.
   virtual std::optional<std::string> ReadFile(const std::string& path) = 0;
   // Creates a new file (never through an existing one); false on failure.
   virtual bool CreateNewFile(const std::string& path, const std::string& data) = 0;
   // Writes the data to a temporary file in the same folder and renames it
   // over path, so the old file is either wholly replaced or left intact. The
   // new file keeps the old one's attributes and permissions; a read-only
-  // file is left as it is (false), as the profile functions leave it.
+  // file is left as it is (false), as the profile functions leave it, and so
+  // is anything there that is no regular file.
   virtual bool ReplaceFile(const std::string& path, const std::string& data) = 0;
   virtual bool DeleteFile(const std::string& path) = 0;
 

@@ -1,11 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <string>
 
+#include "QelScreensaverClass/IniFile.h"
 #include "platform/posix/LinuxFileSystem.h"
 
 namespace imagesaver::posix {
@@ -48,6 +52,68 @@ TEST_F(LinuxFileSystemTest, ReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(*fs.ReadFile(path), "old");
   EXPECT_EQ(Mode(path), 0444u);
 }
+
+// Things that are no regular file under the names of pictures and settings.
+enum class Kind { Pipe, Device, Folder };
+
+struct SpecialCase {
+  const char* name;
+  Kind kind;
+};
+
+class NoRegularFile : public LinuxFileSystemTest, public ::testing::WithParamInterface<SpecialCase> {
+ protected:
+  std::string Make(const std::string& name) {
+    const std::string path = dir + "/" + name;
+    switch (GetParam().kind) {
+      case Kind::Pipe: EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0); break;
+      case Kind::Device: EXPECT_EQ(::symlink("/dev/zero", path.c_str()), 0); break;
+      case Kind::Folder: EXPECT_EQ(::mkdir(path.c_str(), 0755), 0); break;
+    }
+    return path;
+  }
+  // Runs f on another thread, so that a read that blocks fails the test
+  // instead of hanging it; a writer opened on the pipe then lets it go.
+  template <typename F>
+  auto Unblocked(const std::string& path, F f) {
+    auto result = std::async(std::launch::async, f);
+    if (result.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+      ADD_FAILURE() << "blocked on " << path;
+    }
+    return result.get();
+  }
+};
+
+TEST_P(NoRegularFile, IsNoFileIsNotReadAndIsNotReplaced) {
+  const std::string path = Make("x.jpg");
+  Write("a.jpg", "picture");
+  EXPECT_FALSE(fs.FileExists(path));
+  EXPECT_EQ(Unblocked(path, [&] { return fs.ReadFile(path); }), std::nullopt);
+  EXPECT_EQ(Unblocked(path, [&] { return fs.ReadFileUpTo(path, 100); }), std::nullopt);
+  EXPECT_EQ(fs.ListFiles(dir, "*.jpg"), std::vector<std::string>{"a.jpg"});
+  EXPECT_FALSE(fs.ReplaceFile(path, "new"));
+  struct stat st{};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_FALSE(S_ISREG(st.st_mode)) << "replaced by a regular file";
+}
+
+TEST_P(NoRegularFile, AsTheSettingsFileGivesDefaultsAndIsNotWritten) {
+  const std::string path = Make("Sea Views.002");
+  TIniFile ini(fs, path);
+  EXPECT_EQ(Unblocked(path, [&] { return ini.ReadInteger("Set", "ImageInterval", 3); }), 3);
+  ini.WriteInteger("Set", "ImageInterval", 5);
+  EXPECT_FALSE(Unblocked(path, [&] { return ini.UpdateFile(); }));
+  struct stat st{};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_FALSE(S_ISREG(st.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NoRegularFile,
+                         ::testing::Values(SpecialCase{"pipe", Kind::Pipe}, SpecialCase{"device", Kind::Device},
+                                           SpecialCase{"folder", Kind::Folder}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace imagesaver::posix

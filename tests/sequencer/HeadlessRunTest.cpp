@@ -3,6 +3,8 @@
 // virtual clock, its trace and snapshots of the window.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <set>
 
@@ -137,6 +139,32 @@ TEST_F(HeadlessRun, PreviewDrawsNoCaption) {
   const auto full = RunTool({"--program", Program(), "/s", "--screen", "152x112", "--run-ms", "200", "--trace"});
   ASSERT_EQ(Events(full, "load").size(), 1u);
   EXPECT_EQ(Field(Events(full, "load")[0], "caption"), "Shown full screen only");
+}
+
+// Pipes and a device under pictures' names, listed one by one and inside a
+// listed folder: the saver must neither block on them nor show them.
+TEST_F(HeadlessRun, NamesThatAreNoRegularFilesAreSkippedWithoutBlocking) {
+  std::filesystem::create_directory(dir.path() / "pics");
+  WriteFile(dir / "pics/a.bmp", Picture(kRed, 40, 30));
+  WriteFile(dir / "b.bmp", Picture(kGreen, 40, 30));
+  ASSERT_EQ(::mkfifo((dir / "x.jpg").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((dir / "pics/y.jpg").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "z.bmp");
+  Settings("[Set]\nRandomImage=0\nImageInterval=1\nEffectSpeed2=1\nShowSplash=1\nSplashImage=" + (dir / "x.jpg") +
+           "\n[Pictures]\n" + (dir / "x.jpg") + "=1\n" + (dir / "pics") + "/=1\n" + (dir / "z.bmp") + "=1\n" +
+           (dir / "b.bmp") + "=1\n[Music]\n" + (dir / "x.jpg") + "=1\n");
+  const auto r = RunTool({"--program", Program(), "/s", "--screen", "40x30", "--run-ms", "6000", "--trace", "--snapshot",
+                          "5900:" + (dir / "last.bmp")},
+                         {}, 60);
+  ASSERT_EQ(r.status, 0) << "the saver blocked or failed: " << r.out;
+  const auto loads = Events(r, "load");
+  ASSERT_GE(loads.size(), 3u);
+  for (const auto& l : loads) {
+    const std::string file = Field(l, "file");
+    EXPECT_TRUE(file == dir / "pics/a.bmp" || file == dir / "b.bmp") << l;
+  }
+  const TColor shown = Snapshot("last.bmp").Pixel(20, 15);
+  EXPECT_TRUE(shown == kRed || shown == kGreen);
 }
 
 std::set<std::string> ScratchFiles(const std::filesystem::path& folder) {

@@ -56,10 +56,13 @@ inline std::string Quote(const std::string& s) {
   return r + "'";
 }
 
-// env: extra "NAME=value" settings for the tool's environment.
-inline ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+// env: extra "NAME=value" settings for the tool's environment. A run that
+// takes longer than timeoutSeconds (when not 0) is killed, status 137.
+inline ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                          int timeoutSeconds = 0) {
   std::string cmd;
   for (const auto& e : env) cmd += e + " ";
+  if (timeoutSeconds > 0) cmd += "timeout -s KILL " + std::to_string(timeoutSeconds) + " ";
   cmd += Quote(IMAGESAVER_HEADLESS_TOOL);
   for (const auto& a : args) cmd += " " + Quote(a);
   cmd += " 2>&1";

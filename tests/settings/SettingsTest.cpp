@@ -301,6 +301,16 @@ TEST_F(SaveSettings, ReadOnlyFileIsNotWritten) {
   EXPECT_EQ(*fs.ReadFile("C:\\Savers\\Sea Views.002"), original);
 }
 
+TEST_F(SaveSettings, PipeUnderTheSettingsNameIsNeitherReadNorReplaced) {
+  fs.AddSpecialFile("C:\\Savers\\Sea Views.002");
+  auto saver = MakeSaver();
+  saver->PrepareSaver();
+  EXPECT_EQ(saver->Settings.ImageInterval, 3);
+  saver->Settings.ImageInterval = 6;
+  EXPECT_FALSE(saver->SaveSettings());
+  EXPECT_FALSE(fs.FileExists("C:\\Savers\\Sea Views.002"));
+}
+
 TEST_F(SaveSettings, UnreadableFileIsNotOverwritten) {
   fs.AddFile("C:\\Savers\\Sea Views.002", "[Set]\r\nImageInterval=5\r\n");
   fs.SetUnreadable("C:\\Savers\\Sea Views.002");

@@ -80,6 +80,13 @@ void MemoryFileSystem::SetReadOnly(const std::string& path, bool readOnly) {
   if (it != files_.end()) it->second.readOnly = readOnly;
 }
 
+void MemoryFileSystem::AddSpecialFile(const std::string& path) {
+  std::string n = Normalize(path);
+  std::size_t sep = n.find_last_of('\\');
+  if (sep != std::string::npos) AddDirectory(n.substr(0, sep + 1));
+  special_.insert(Key(n));
+}
+
 void MemoryFileSystem::SetDisplayName(const std::string& path, const std::string& displayName) {
   displayNames_[Key(Normalize(path))] = displayName;
 }
@@ -123,7 +130,7 @@ std::optional<std::string> MemoryFileSystem::ReadFileUpTo(const std::string& pat
 }
 
 bool MemoryFileSystem::CreateNewFile(const std::string& path, const std::string& data) {
-  if (FileExists(path) || DirectoryExists(path)) return false;
+  if (FileExists(path) || DirectoryExists(path) || special_.count(Key(Normalize(path)))) return false;
   std::string n = Normalize(path);
   std::size_t sep = n.find_last_of('\\');
   if (sep == std::string::npos || !DirectoryExists(n.substr(0, sep + 1))) return false;
@@ -138,7 +145,9 @@ bool MemoryFileSystem::ReplaceFile(const std::string& path, const std::string& d
   }
   std::string n = Normalize(path);
   std::size_t sep = n.find_last_of('\\');
-  if (sep == std::string::npos || !DirectoryExists(n.substr(0, sep + 1)) || DirectoryExists(n)) return false;
+  if (sep == std::string::npos || !DirectoryExists(n.substr(0, sep + 1)) || DirectoryExists(n) ||
+      special_.count(Key(n)))
+    return false;
   if (auto it = files_.find(Key(n)); it != files_.end() && it->second.readOnly) return false;
   AddFile(n, data);
   return true;

@@ -2,8 +2,9 @@
 // An in-memory file system with Windows rules: "C:\Pics\a.jpg" style paths,
 // names compared without regard to case, "/" accepted for "\", relative
 // names taken from a current folder. Folders list their files in the order
-// they were added. Tests can make files unreadable or read-only, give short
-// names a long display name and make the next replace fail.
+// they were added. Tests can make files unreadable or read-only, put a pipe
+// or a device under a file's name, give short names a long display name and
+// make the next replace fail.
 #include <map>
 #include <optional>
 #include <set>
@@ -31,6 +32,8 @@ class MemoryFileSystem : public IFileSystem {
   void AddDirectory(const std::string& path);
   void SetUnreadable(const std::string& path, bool unreadable = true);
   void SetReadOnly(const std::string& path, bool readOnly = true);
+  // A pipe or a device under this name: no file, neither read nor replaced.
+  void AddSpecialFile(const std::string& path);
   void SetDisplayName(const std::string& path, const std::string& displayName);
   void FailNextReplace() { failReplace_ = true; }
   void SetCurrentDirectory(const std::string& dir) { current_ = dir; }
@@ -49,6 +52,7 @@ class MemoryFileSystem : public IFileSystem {
   std::map<std::string, File> files_;   // by lower-case path
   std::vector<std::string> order_;      // lower-case paths in creation order
   std::set<std::string> directories_;   // lower-case paths
+  std::set<std::string> special_;       // lower-case paths of pipes and devices
   std::map<std::string, std::string> displayNames_;
   std::string current_ = "C:\\";
   bool failReplace_ = false;

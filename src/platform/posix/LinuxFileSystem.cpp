@@ -26,7 +26,10 @@ bool WriteAll(int fd, const std::string& data) {
 }
 
 std::optional<std::string> ReadLimited(const std::string& path, std::uint64_t maxBytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opening a pipe for reading blocks until a writer comes, for ever when
+  // none does: open without blocking (which changes nothing for the reads of
+  // a regular file) and read only a regular file.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > maxBytes) {
@@ -79,7 +82,7 @@ std::string LinuxFileSystem::SystemPath(const std::string& path) {
 bool LinuxFileSystem::FileExists(const std::string& path) {
   const std::string p = SystemPath(path);
   struct stat st{};
-  return !p.empty() && ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool LinuxFileSystem::DirectoryExists(const std::string& path) {
@@ -130,7 +133,7 @@ bool LinuxFileSystem::ReplaceFile(const std::string& name, const std::string& da
   struct stat st{};
   const bool exists = ::stat(path.c_str(), &st) == 0;
   // Read-only for everyone, whoever runs us: the saver leaves it alone.
-  if (exists && (st.st_mode & 0222) == 0) return false;
+  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)) return false;
   const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
   std::string temp = path + ".tmp-XXXXXX";
   int fd = ::mkstemp(temp.data());

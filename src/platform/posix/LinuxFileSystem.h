@@ -1,10 +1,11 @@
 #pragma once
 // The real file system of a native build: paths are the system's own (a
 // slash between folders, names as UTF-8 bytes), ReplaceFile writes a
-// temporary file beside the target and renames it over it. The Windows
-// paths of a settings file work too: a backslash separates folders like a
-// slash, and a drive letter names the folder it is mapped to (a path on a
-// drive without a folder names nothing).
+// temporary file beside the target and renames it over it. Only regular
+// files count as files; a pipe is opened without blocking and refused. The
+// Windows paths of a settings file work too: a backslash separates folders
+// like a slash, and a drive letter names the folder it is mapped to (a path
+// on a drive without a folder names nothing).
 #include <map>
 
 #include "host/FileSystem.h"

@@ -50,7 +50,7 @@ bool Matches(const char* name, const char* mask) {
 
 bool Win32FileSystem::FileExists(const std::string& path) {
   DWORD a = ::GetFileAttributesA(path.c_str());
-  return !path.empty() && a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+  return !path.empty() && a != INVALID_FILE_ATTRIBUTES && !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
 }
 
 bool Win32FileSystem::DirectoryExists(const std::string& path) {
@@ -66,7 +66,8 @@ std::vector<std::string> Win32FileSystem::ListFiles(const std::string& folder, c
   if (h == INVALID_HANDLE_VALUE) return names;
   do {
     std::string name = fd.cFileName;
-    if (name == "." || name == ".." || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    if (name == "." || name == ".." || (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+      continue;
     // "*.jpg" also finds "x.jpeg" through its short name; keep to the mask.
     if (!Matches(name.c_str(), mask.c_str())) continue;
     names.push_back(name);
@@ -81,9 +82,11 @@ std::optional<std::string> Win32FileSystem::ReadFileUpTo(const std::string& path
   HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  // A device (CON, COM1 under a picture's name) or a pipe opens without
+  // waiting, but reading it could wait for ever: only a file on a disk is read.
   LARGE_INTEGER size;
-  if (!::GetFileSizeEx(h, &size) || static_cast<std::uint64_t>(size.QuadPart) > maxBytes ||
-      static_cast<std::uint64_t>(size.QuadPart) > 0x7FFFFFFF) {
+  if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileSizeEx(h, &size) ||
+      static_cast<std::uint64_t>(size.QuadPart) > maxBytes || static_cast<std::uint64_t>(size.QuadPart) > 0x7FFFFFFF) {
     ::CloseHandle(h);
     return std::nullopt;
   }
@@ -102,7 +105,8 @@ bool Win32FileSystem::ReplaceFile(const std::string& path, const std::string& da
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   // The profile functions leave a read-only file alone, and so do we.
-  if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
+  if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+    return false;
   std::size_t sep = path.find_last_of("\\/:");
   std::string folder = sep == std::string::npos ? std::string(".") : path.substr(0, sep + 1);
   char temp[MAX_PATH + 16];
