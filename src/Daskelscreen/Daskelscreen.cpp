@@ -107,20 +107,25 @@ void StretchCopyClipped(TBitmap& dst, const Rect& d, const TBitmap& src, const R
   const Rect c = clip.Intersect(d).Intersect(dst.Bounds());
   if (c.IsEmpty()) return;
   const std::int64_t dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
-  // The source pixel under the centre of each destination pixel, as StretchCopy takes it.
-  auto sourceX = [&](std::int64_t x) { return s.left + (2 * (x - d.left) + 1) * sw / (2 * dw); };
-  auto sourceY = [&](std::int64_t y) { return s.top + (2 * (y - d.top) + 1) * sh / (2 * dh); };
+  // As StretchCopy takes them: a destination pixel is drawn when its share of
+  // the source lies partly on src, from the source pixel under its centre or
+  // the nearest one of src.
+  auto onSource = [](std::int64_t i, std::int64_t from, std::int64_t count, std::int64_t dCount, int limit) {
+    return from + i * count / dCount < limit && from + ((i + 1) * count - 1) / dCount >= 0;
+  };
+  auto centre = [](std::int64_t i, std::int64_t from, std::int64_t count, std::int64_t dCount, int limit) {
+    return std::clamp<std::int64_t>(from + (2 * i + 1) * count / (2 * dCount), 0, limit - 1);
+  };
   std::vector<int> xmap;
   xmap.reserve(static_cast<std::size_t>(c.Width()));
   int firstX = -1;
   for (int x = c.left; x < c.right; ++x) {
-    const std::int64_t sx = sourceX(x);
-    if (sx < 0 || sx >= src.Width()) {
+    if (!onSource(x - d.left, s.left, sw, dw, src.Width())) {
       if (firstX >= 0) break;
       continue;
     }
     if (firstX < 0) firstX = x;
-    xmap.push_back(static_cast<int>(sx) * 3);
+    xmap.push_back(static_cast<int>(centre(x - d.left, s.left, sw, dw, src.Width())) * 3);
   }
   if (xmap.empty()) return;
   const std::size_t n = xmap.size();
@@ -128,8 +133,8 @@ void StretchCopyClipped(TBitmap& dst, const Rect& d, const TBitmap& src, const R
   std::int64_t previous = -1;
   const std::uint8_t* previousRow = nullptr;
   for (int y = c.top; y < c.bottom; ++y) {
-    const std::int64_t sy = sourceY(y);
-    if (sy < 0 || sy >= src.Height()) continue;
+    if (!onSource(y - d.top, s.top, sh, dh, src.Height())) continue;
+    const std::int64_t sy = centre(y - d.top, s.top, sh, dh, src.Height());
     std::uint8_t* out = dst.Row(y) + firstX * 3;
     if (sy == previous && previousRow != nullptr) {
       std::copy(previousRow, previousRow + n * 3, out);

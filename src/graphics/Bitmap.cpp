@@ -106,36 +106,44 @@ namespace {
 
 // One axis of a stretch: which destination pixels are covered and which
 // source pixel each one takes. A negative extent covers the pixels just
-// before its origin and runs backwards: (origin + extent, origin].
+// before its origin and runs backwards: (origin + extent, origin]. Each
+// destination pixel stands for a span of source pixels; as GDI does, it is
+// drawn when that span reaches onto the source bitmap, with the source pixel
+// under its centre, or the bitmap's nearest one where the centre falls off it.
 struct Axis {
   std::int64_t first = 0, last = 0;  // covered destination pixels [first, last), clipped
-  std::int64_t dOrigin = 0, dCount = 0, sOrigin = 0, sCount = 0;
+  std::int64_t dOrigin = 0, dCount = 0, sOrigin = 0, sCount = 0, sLimit = 0;
   bool mirrored = false;
 
   bool Setup(std::int64_t d, std::int64_t dExt, std::int64_t s, std::int64_t sExt, int dLimit,
-             int sLimit) {
+             int sourceLimit) {
     if (dExt == 0 || sExt == 0) return false;
     mirrored = (dExt < 0) != (sExt < 0);
     dOrigin = dExt > 0 ? d : d + dExt + 1;
     dCount = dExt > 0 ? dExt : -dExt;
     sOrigin = sExt > 0 ? s : s + sExt + 1;
     sCount = sExt > 0 ? sExt : -sExt;
+    sLimit = sourceLimit;
     first = std::max<std::int64_t>(dOrigin, 0);
     last = std::min<std::int64_t>(dOrigin + dCount, dLimit);
-    // Keep only destination pixels whose source lies on the source bitmap;
-    // the mapping is monotonic, so they form one run.
-    while (first < last && !SourceInside(first, sLimit)) ++first;
-    while (last > first && !SourceInside(last - 1, sLimit)) --last;
+    // Keep only destination pixels whose span reaches onto the source
+    // bitmap; the mapping is monotonic, so they form one run.
+    while (first < last && !OnSource(first)) ++first;
+    while (last > first && !OnSource(last - 1)) --last;
     return first < last;
   }
-  std::int64_t Source(std::int64_t dpx) const {
-    std::int64_t i = dpx - dOrigin;
-    if (mirrored) i = dCount - 1 - i;
-    return sOrigin + (2 * i + 1) * sCount / (2 * dCount);
+  std::int64_t Index(std::int64_t dpx) const {
+    const std::int64_t i = dpx - dOrigin;
+    return mirrored ? dCount - 1 - i : i;
   }
-  bool SourceInside(std::int64_t dpx, int sLimit) const {
-    const std::int64_t s = Source(dpx);
-    return s >= 0 && s < sLimit;
+  std::int64_t Source(std::int64_t dpx) const {
+    const std::int64_t centre = sOrigin + (2 * Index(dpx) + 1) * sCount / (2 * dCount);
+    return std::clamp<std::int64_t>(centre, 0, sLimit - 1);
+  }
+  // The span of pixel i is [i, i + 1) * sCount / dCount from sOrigin.
+  bool OnSource(std::int64_t dpx) const {
+    const std::int64_t i = Index(dpx);
+    return sOrigin + i * sCount / dCount < sLimit && sOrigin + ((i + 1) * sCount - 1) / dCount >= 0;
   }
 };
 

@@ -84,7 +84,10 @@ void DrawTransparent(TBitmap& dst, int x, int y, const TBitmap& src, TColor tran
 // rectangle (sx, sy, sw, sh) of src onto the destination (dx, dy, dw, dh) of
 // dst; a negative destination extent draws mirrored along that axis. Each
 // destination pixel takes the source pixel under its centre. Empty rectangles
-// draw nothing; everything is clipped to both bitmaps.
+// draw nothing; everything is clipped to both bitmaps. Where the source
+// rectangle reaches past src, the part inside it is drawn, as StretchBlt
+// draws it: every destination pixel whose share of the source lies partly on
+// src, from the nearest pixel of src when its centre falls off it.
 void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
                  int sw, int sh);
 // The same for two rectangles: source s of src onto destination d of dst.

@@ -87,6 +87,36 @@ TEST(StretchCopy, NegativeDestinationExtentMirrorsBackFromTheOrigin) {
   EXPECT_EQ(v.Pixel(0, 2), RGB(0, 0, 7));
 }
 
+// As StretchBlt does: a source reaching past its bitmap still draws every
+// destination pixel whose share of the source lies partly on it.
+TEST(StretchCopy, SourceReachingPastItsBitmapDrawsThePartInside) {
+  const TBitmap src = Numbered(48, 4);
+  const struct { int dx, dw, sx, sw, covered, from; } cases[] = {
+      {47, 1, 47, 2, 47, 47},  // the smear's last column: two source columns, the last off the picture
+      {47, 1, 47, 3, 47, 47},  // three, two of them off it
+      {0, 1, -1, 2, 0, 0},     // the same past the left edge
+      {0, 1, -2, 3, 0, 0},
+      {10, 4, 44, 8, 11, 47},  // shrink by two: the second share ends on the last column
+  };
+  for (const auto& c : cases) {
+    TBitmap d(48, 4);
+    d.Fill(RGB(9, 9, 9));
+    StretchCopy(d, c.dx, 0, c.dw, 4, src, c.sx, 0, c.sw, 4);
+    EXPECT_EQ(d.Pixel(c.covered, 1), src.Pixel(c.from, 1)) << c.dx << "," << c.dw << " <- " << c.sx << "," << c.sw;
+  }
+  // Down the picture as well: a 2-row share whose second row is off it.
+  TBitmap v(1, 4);
+  v.Fill(RGB(9, 9, 9));
+  StretchCopy(v, 0, 3, 1, 1, src, 0, 3, 1, 2);
+  EXPECT_EQ(v.Pixel(0, 3), src.Pixel(0, 3));
+  // A share wholly off the picture draws nothing.
+  TBitmap off(4, 1);
+  off.Fill(RGB(9, 9, 9));
+  StretchCopy(off, 0, 0, 4, 1, src, 48, 0, 8, 1);
+  StretchCopy(off, 0, 0, 4, 1, src, -8, 0, 8, 1);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(off.Pixel(x, 0), RGB(9, 9, 9));
+}
+
 TEST(StretchCopy, EmptyOrFarAwayRectanglesDrawNothing) {
   const TBitmap src = Numbered(4, 4);
   TBitmap d(4, 4);
@@ -129,26 +159,32 @@ namespace {
 
 // The stretch as its contract states it, one destination pixel at a time:
 // a negative extent covers the pixels just before its origin and runs
-// backwards; each pixel takes the source pixel under its centre; pixels whose
-// source lies off the source bitmap, or that lie off the destination, stay.
+// backwards; each pixel stands for the source span [k, k + 1) * sCount /
+// count and takes the source pixel under its centre, or the nearest pixel of
+// the source bitmap when the centre is off it; pixels whose span lies wholly
+// off the source bitmap, or that lie off the destination, stay.
 void ReferenceStretch(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy, int sw,
                       int sh) {
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
-  auto axis = [](long long d, long long dExt, long long s, long long sExt, long long i, bool& ok, long long& pos) {
+  auto axis = [](long long d, long long dExt, long long s, long long sExt, long long i, long long limit, bool& on,
+                 long long& pos) {
     const long long count = std::llabs(dExt), sCount = std::llabs(sExt);
     const long long origin = dExt > 0 ? d : d + dExt + 1, sOrigin = sExt > 0 ? s : s + sExt + 1;
     pos = origin + i;
     const long long k = ((dExt < 0) != (sExt < 0)) ? count - 1 - i : i;
-    ok = true;
-    return sOrigin + (2 * k + 1) * sCount / (2 * count);
+    // The span in source pixels, as fractions over count.
+    const long long spanFrom = sOrigin * count + k * sCount, spanTo = sOrigin * count + (k + 1) * sCount;
+    on = spanTo > 0 && spanFrom < limit * count;
+    return std::clamp(sOrigin + (2 * k + 1) * sCount / (2 * count), 0LL, limit - 1);
   };
   for (long long j = 0; j < std::llabs(dh); ++j)
     for (long long i = 0; i < std::llabs(dw); ++i) {
-      bool okx, oky;
+      bool onX, onY;
       long long px, py;
-      const long long srcX = axis(dx, dw, sx, sw, i, okx, px), srcY = axis(dy, dh, sy, sh, j, oky, py);
+      const long long srcX = axis(dx, dw, sx, sw, i, src.Width(), onX, px);
+      const long long srcY = axis(dy, dh, sy, sh, j, src.Height(), onY, py);
       if (px < 0 || py < 0 || px >= dst.Width() || py >= dst.Height()) continue;
-      if (srcX < 0 || srcY < 0 || srcX >= src.Width() || srcY >= src.Height()) continue;
+      if (!onX || !onY) continue;
       dst.SetPixel(static_cast<int>(px), static_cast<int>(py), src.Pixel(static_cast<int>(srcX), static_cast<int>(srcY)));
     }
 }

@@ -222,6 +222,21 @@ TEST(CopyStylesByHand, FirstPartsAtZeroShowOneRowOrColumn) {
   }
 }
 
+TEST(CopyStylesByHand, SmearAtTheLastStepShowsTheWholeIncomingPicture) {
+  // At p = 99 the strip beyond the edge is one column or row, and its source,
+  // a twentieth of the side, reaches past the picture: the part on the
+  // picture is drawn, so nothing of the outgoing picture is left.
+  const Size sizes[] = {{48, 64, "48x64"}, {64, 80, "64x80"}, {64, 48, "64x48"}, {80, 64, "80x64"}};
+  for (const Size& size : sizes) {
+    const TBitmap o = Distinct(size.w, size.h, 1), n = Distinct(size.w, size.h, 2);
+    for (int style : {16, 17, 33, 34}) {
+      const Rendered r = Render(o, n, style, 99);
+      EXPECT_TRUE(r.frame.SamePixels(n)) << "style " << style << " " << size.name << ": "
+                                         << FirstDifference(r.frame, n);
+    }
+  }
+}
+
 TEST(CopyStylesByHand, NarrowPictureAtOnePercentDrawsNothingForUnstretch) {
   const TBitmap o = Distinct(49, 20, 1), n = Distinct(49, 20, 2);
   for (int style : {7, 8, 9, 24, 25, 26, 47, 48, 49, 50, 51}) {

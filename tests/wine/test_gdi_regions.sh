@@ -4,7 +4,11 @@
 # of the catalogue), triangles and polygons with CreateRoundRectRgn and
 # CreatePolygonRgn, and stretches with StretchBlt (COLORONCOLOR); the native
 # imagesaver-gdi-masks builds the same with our TRegion and StretchCopy and
-# requires identical region pixels and identical stretch coverage.
+# requires identical region pixels and identical stretch coverage. Where a
+# stretch's source reaches past its bitmap (the smear styles near their end),
+# every pixel GDI draws must be drawn, and a pixel drawn beyond those must
+# stand for source pixels partly on the bitmap: GDI's rounding at the cut
+# edge leaves some of those out.
 set -euo pipefail
 masks="$IMAGESAVER_NATIVE/tools/imagesaver-gdi-masks"
 program="$IMAGESAVER_WIN/tests/gdi_masks.exe"

@@ -10,7 +10,11 @@
 // Regions must match pixel for pixel. For stretches the covered destination
 // pixels must be the same, and each pixel's source must lie within one
 // destination pixel's footprint of GDI's choice; how many pixels took another
-// source than GDI's is reported, not failed.
+// source than GDI's is reported, not failed. Where the source rectangle
+// reaches past the source bitmap, GDI's own rounding at the cut edge decides
+// about a destination pixel whose footprint lies only partly on the bitmap:
+// every pixel GDI draws must be drawn, and any pixel drawn beyond those must
+// have its footprint partly on the bitmap.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -220,6 +224,55 @@ void StretchCases() {
   for (const Case& c : cases)
     std::printf("stretch s%d %d %d %d %d %d %d %d %d %d %d %d %d\n", k++, c.DW, c.DH, c.SW, c.SH, c.dx, c.dy,
                 c.dw, c.dh, c.sx, c.sy, c.sw, c.sh);
+
+  // The smear styles: the strip beyond the wipe edge stretched from a
+  // twentieth of the side, which near the end reaches past the picture.
+  const std::pair<int, int> frames[] = {{48, 64}, {64, 80}, {64, 48}, {80, 64}};
+  for (auto [W, H] : frames)
+    for (int p : {1, 50, 98, 99}) {
+      const Frame f = FrameAt(W, H, p);
+      const int X = f.X, Y = f.Y;
+      const std::string at = "_" + std::to_string(W) + "x" + std::to_string(H) + "_p" + std::to_string(p);
+      auto emit = [&](int style, Rect d, Rect s) {
+        if (d.IsEmpty() || s.IsEmpty()) return;
+        std::printf("stretch smear%d%s %d %d %d %d %d %d %d %d %d %d %d %d\n", style, at.c_str(), W, H, W, H, d.left,
+                    d.top, d.Width(), d.Height(), s.left, s.top, s.Width(), s.Height());
+      };
+      emit(16, Rect(X, 0, W, H), Rect(X, 0, X + W / 20, H));
+      emit(17, Rect(0, 0, W - X, H), Rect(W - X - W / 20, 0, W - X, H));
+      emit(33, Rect(0, Y, W, H), Rect(0, Y, W, Y + H / 20));
+      emit(34, Rect(0, 0, W, H - Y), Rect(0, H - Y - H / 20, W, H - Y));
+    }
+  // Sources reaching past either end of a row or a column by every amount,
+  // stretched onto a few pixels.
+  k = 0;
+  for (int SW : {5, 48})
+    for (int sw = 2; sw <= 8; ++sw)
+      for (int dw = 1; dw <= 8; ++dw)
+        for (int out = 1; out < sw; ++out) {
+          std::printf("stretch past_right%d 12 1 %d 1 1 0 %d 1 %d 0 %d 1\n", k, SW, dw, SW - sw + out, sw);
+          std::printf("stretch past_left%d 12 1 %d 1 1 0 %d 1 %d 0 %d 1\n", k, SW, dw, -out, sw);
+          if (SW == 5 && sw <= 4 && dw <= 4) {
+            std::printf("stretch past_bottom%d 1 12 1 %d 0 1 1 %d 0 %d 1 %d\n", k, SW, dw, SW - sw + out, sw);
+            std::printf("stretch past_top%d 1 12 1 %d 0 1 1 %d 0 %d 1 %d\n", k, SW, dw, -out, sw);
+          }
+          ++k;
+        }
+}
+
+// Whether destination pixel at (offset along the extent) of a stretch has its
+// footprint of the source, [i, i + 1) * sCount / dCount from the source's
+// start, partly on a source of limit pixels.
+bool FootprintOnSource(long long d, long long dExt, long long s, long long sExt, long long at, long long limit) {
+  const long long count = std::llabs(dExt), sCount = std::llabs(sExt);
+  const long long origin = dExt > 0 ? d : d + dExt + 1, sOrigin = sExt > 0 ? s : s + sExt + 1;
+  const long long i = ((dExt < 0) != (sExt < 0)) ? count - 1 - (at - origin) : at - origin;
+  return sOrigin * count + (i + 1) * sCount > 0 && sOrigin * count + i * sCount < limit * count;
+}
+
+bool SourceReachesPast(long long s, long long sExt, long long limit) {
+  const long long from = sExt > 0 ? s : s + sExt + 1;
+  return from < 0 || from + std::llabs(sExt) > limit;
 }
 
 // ---------------------------------------------------------------- comparing
@@ -359,13 +412,19 @@ bool CompareStretch(const std::string& caseLine, std::istream& answers, Totals& 
   // How far apart two choices may be: one destination pixel's footprint in source pixels.
   const long long reachX = std::max<long long>(1, (std::llabs(sw) + std::llabs(dw) - 1) / std::max(1, std::abs(dw)));
   const long long reachY = std::max<long long>(1, (std::llabs(sh) + std::llabs(dh) - 1) / std::max(1, std::abs(dh)));
-  int coverage = 0, far = 0, differing = 0;
+  const bool cut = SourceReachesPast(sx, sw, SW) || SourceReachesPast(sy, sh, SH);
+  int coverage = 0, far = 0, differing = 0, cutEdge = 0;
   for (int y = 0; y < DH; ++y)
     for (int x = 0; x < DW; ++x) {
       long long g = 0;
       answers >> g;
       const TColor c = dst.Pixel(x, y);
       const long long o = (static_cast<long long>(RedOf(c)) << 16) | (GreenOf(c) << 8) | BlueOf(c);
+      if (cut && g == 0 && o != 0 && FootprintOnSource(dx, dw, sx, sw, x, SW) &&
+          FootprintOnSource(dy, dh, sy, sh, y, SH)) {
+        ++cutEdge;
+        continue;
+      }
       if ((g != 0) != (o != 0)) {
         ++coverage;
         continue;
@@ -382,9 +441,10 @@ bool CompareStretch(const std::string& caseLine, std::istream& answers, Totals& 
   t.stretchDiffering += differing;
   const bool ok = coverage == 0 && far == 0;
   if (!ok) ++t.stretchFailures;
-  if (verbose && (!ok || differing))
-    std::printf("%s %s: %d pixels covered differently, %d from another source (%d beyond a footprint)\n",
-                ok ? "stretch" : "MISMATCH", name.c_str(), coverage, differing, far);
+  if (verbose && (!ok || differing || cutEdge))
+    std::printf("%s %s: %d pixels covered differently, %d from another source (%d beyond a footprint), "
+                "%d at the cut edge drawn where GDI leaves them\n",
+                ok ? "stretch" : "MISMATCH", name.c_str(), coverage, differing, far, cutEdge);
   return ok;
 }
 
