@@ -22,11 +22,10 @@ TPreviewForm::~TPreviewForm() {
 }
 
 void TPreviewForm::FormCreate() {
+  // Without a host the window stays an ordinary one, of the designed size
+  // and where the port put it.
+  if (FHostWindow == 0) return;
   const TFormBounds designed{0, 0, kDesignedWidth, kDesignedHeight};
-  if (FHostWindow == 0) {
-    FWindow.SetBounds(designed);
-    return;
-  }
   int clientWidth = 0, clientHeight = 0;
   FWindow.ClientSizeFor(designed.Width, designed.Height, clientWidth, clientHeight);
   const std::optional<Rect> host = FWindow.HostWindowRect();

@@ -25,6 +25,7 @@ class TPreviewForm {
   static constexpr int kDesignedHeight = 392;
 
   // hostWindow: ParentWindow of the run (0 for none). FormCreate runs here.
+  // The port creates the window at the designed size.
   TPreviewForm(IPreviewWindow& window, TSlideshowWindow& slideshow, TWindowHandle hostWindow);
   ~TPreviewForm();
   TPreviewForm(const TPreviewForm&) = delete;

@@ -38,12 +38,11 @@ TEST_P(PreviewPlacement, CoversTheHostWithTenPixelsToSpare) {
 INSTANTIATE_TEST_SUITE_P(Preview, PreviewPlacement, ::testing::ValuesIn(kPlacements),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Preview, WithoutAHostTheWindowKeepsItsDesignedSize) {
+TEST(Preview, WithoutAHostTheWindowIsNeitherMovedNorResized) {
   FormRig rig;
   rig.fake.hostRect = Rect(0, 0, 200, 150);
   rig.CreatePreview(0);
-  ASSERT_EQ(rig.fake.bounds.size(), 1u);
-  EXPECT_EQ(rig.fake.bounds[0], (TFormBounds{0, 0, 517, 392}));
+  EXPECT_TRUE(rig.fake.bounds.empty());
 }
 
 TEST(Preview, AHostThatIsGoneLeavesThePlacementAlone) {

@@ -3,8 +3,9 @@
 # system's display settings would make) makes the preview a visible child of
 # that window whose client area covers the host's whole client area, and
 # ends it when the host destroys that window, although the host's process is
-# still there. /p with a handle that is not a number runs the preview in a
-# window of its own, where the slideshow is seen drawn.
+# still there. /p with a handle that is not a number, or 0, runs the preview
+# in a window of its own, centred on the screen and without a taskbar
+# button, where the slideshow is seen drawn.
 #
 # Wine 8 gives a child window of another process no surface of its own on
 # the X display, so what the preview draws inside a foreign host is not on
@@ -42,10 +43,25 @@ echo "the preview covered its host and ended with the host window"
 wait "$host_pid" || true
 
 # ---- without a host
+# hostless_checks: the window of its own is not put in the screen's corner
+# but centred on the screen (1024 x 768, no taskbar), and it has no taskbar
+# button (Wine tells the X desktop so with _NET_WM_STATE_SKIP_TASKBAR).
+hostless_checks() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  echo "preview window of its own: client ${WIDTH}x${HEIGHT} at $X,$Y"
+  local centre_x=$((X + WIDTH / 2)) centre_y=$((Y + HEIGHT / 2))
+  [ "$X" -ge 16 ] && [ "$Y" -ge 16 ] || { echo "the window is in the screen's corner"; return 1; }
+  [ $((centre_x - 512)) -le 8 ] && [ $((512 - centre_x)) -le 8 ] && [ $((centre_y - 384)) -le 16 ] &&
+    [ $((384 - centre_y)) -le 16 ] || { echo "the window is not centred on the screen"; return 1; }
+  local state
+  state=$(xprop -id "$window" _NET_WM_STATE)
+  echo "$state"
+  case $state in *_NET_WM_STATE_SKIP_TASKBAR*) ;; *) echo "the window has a taskbar button"; return 1 ;; esac
+}
+
 start_saver /p abc
 wait_window PreviewForm
-eval "$(xdotool getwindowgeometry --shell "$window")"
-echo "preview window of its own: ${WIDTH}x${HEIGHT}"
+hostless_checks
 # The picture fitted into the window, centred on the background colour
 # (red), no caption: many colours, red at the edges.
 picture_up() {
@@ -61,3 +77,11 @@ echo "colours in the preview: $n"
 xdotool windowfocus --sync "$window" key alt+F4 2>/dev/null || xdotool key alt+F4
 wait_exit 10
 echo "the preview ran in a window of its own and closed"
+
+# The handle 0 is no host either.
+start_saver /p 0
+wait_window PreviewForm
+hostless_checks
+xdotool windowfocus --sync "$window" key alt+F4 2>/dev/null || xdotool key alt+F4
+wait_exit 10
+echo "with the handle 0 as well"

@@ -149,15 +149,32 @@ class PreviewWindow : public ISaverPreviewWindow {
       : instance_(instance), threads_(threads), host_(host) {}
   ~PreviewWindow() override {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    if (application_) DestroyWindow(application_);
   }
 
   bool Create() {
     RegisterWindowClass(instance_, kPreviewClass, &Proc);
     style_ = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
-    if (host_) style_ |= WS_CHILD;
-    hwnd_ = CreateWindowExA(exStyle_, kPreviewClass, "PreviewForm", style_, CW_USEDEFAULT, CW_USEDEFAULT,
-                            TPreviewForm::kDesignedWidth, TPreviewForm::kDesignedHeight, host_, nullptr, instance_,
-                            nullptr);
+    HWND parent = host_;
+    int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
+    if (host_) {
+      style_ |= WS_CHILD;
+    } else {
+      // Without a host the preview is an ordinary window of the
+      // application's, owned by its own hidden window as every form is, so
+      // it has no taskbar button of its own; centred on the work area,
+      // where a user looks for it, not in the screen's corner where some
+      // systems put a window that leaves its place to them.
+      application_ = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance_, nullptr);
+      parent = application_;
+      RECT work;
+      if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+        x = work.left + (work.right - work.left - TPreviewForm::kDesignedWidth) / 2;
+        y = work.top + (work.bottom - work.top - TPreviewForm::kDesignedHeight) / 2;
+      }
+    }
+    hwnd_ = CreateWindowExA(exStyle_, kPreviewClass, "PreviewForm", style_, x, y, TPreviewForm::kDesignedWidth,
+                            TPreviewForm::kDesignedHeight, parent, nullptr, instance_, nullptr);
     if (!hwnd_) return false;
     SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     control_.Attach(hwnd_);
@@ -168,6 +185,7 @@ class PreviewWindow : public ISaverPreviewWindow {
   void Close() override {
     if (hwnd_) DestroyWindow(hwnd_);
   }
+  // The application's own window is never shown (see Create).
   void HideTaskbarWindow() override {}
   TWindowHandle Handle() override { return AsHandle(hwnd_); }
   void ClientSizeFor(int width, int height, int& clientWidth, int& clientHeight) override {
@@ -229,6 +247,7 @@ class PreviewWindow : public ISaverPreviewWindow {
   HINSTANCE instance_;
   Win32Threads& threads_;
   HWND host_;
+  HWND application_ = nullptr;
   HWND hwnd_ = nullptr;
   DWORD style_ = 0, exStyle_ = 0;
   Win32Control control_;
