@@ -37,20 +37,18 @@ class LinuxFileSystemTest : public ::testing::Test {
   std::string dir;
 };
 
-TEST_F(LinuxFileSystemTest, ReplaceKeepsThePermissionsOfTheOldFile) {
-  const std::string path = Write("Sea Views.002", "old");
-  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  ASSERT_TRUE(fs.ReplaceFile(path, "new"));
-  EXPECT_EQ(*fs.ReadFile(path), "new");
-  EXPECT_EQ(Mode(path), 0640u);
-}
-
-TEST_F(LinuxFileSystemTest, ReadOnlyFileIsNotReplaced) {
-  const std::string path = Write("Sea Views.002", "old");
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  EXPECT_FALSE(fs.ReplaceFile(path, "new"));
-  EXPECT_EQ(*fs.ReadFile(path), "old");
-  EXPECT_EQ(Mode(path), 0444u);
+// The new file keeps the old one's permissions; one that nobody may write
+// is left as it is, whoever runs the saver.
+TEST_F(LinuxFileSystemTest, ReplaceKeepsPermissionsAndLeavesReadOnlyFilesAlone) {
+  const struct { mode_t mode; bool replaced; } cases[] = {{0640, true}, {0600, true}, {0444, false}, {0400, false}};
+  for (const auto& c : cases) {
+    const std::string path = Write("Sea Views.002", "old");
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    EXPECT_EQ(fs.ReplaceFile(path, "new"), c.replaced) << std::oct << c.mode;
+    EXPECT_EQ(*fs.ReadFile(path), c.replaced ? "new" : "old") << std::oct << c.mode;
+    EXPECT_EQ(Mode(path), c.mode);
+    ::unlink(path.c_str());
+  }
 }
 
 // Things that are no regular file under the names of pictures and settings.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "QelScreensaverClass/IniFile.h"
 #include "platform/headless/MemoryFileSystem.h"
 
@@ -271,33 +273,39 @@ TEST_F(IniFileTest, WritesGoIntoTheFileAsItIsWhenUpdated) {
             "; edited\r\n[Set]\r\nA=2\r\nB=6\r\nC=3\r\n[Pictures]\r\nC:\\a.jpg=1\r\nC:\\b.jpg=1\r\n");
 }
 
-TEST_F(IniFileTest, WriteEqualToTheStartCopyStillOverridesAChangeMadeMeanwhile) {
-  TIniFile ini = Open("[Set]\r\nA=1\r\n");
-  EXPECT_EQ(ini.ReadString("Set", "A", ""), "1");
-  fs.AddFile(kFile, "[Set]\r\nA=9\r\n");
-  ini.WriteString("Set", "A", "1");
-  ASSERT_TRUE(ini.UpdateFile());
-  EXPECT_EQ(*fs.ReadFile(kFile), "[Set]\r\nA=1\r\n");
-}
+// What another program may do to the file between the reading and the
+// writing, and what the write then does.
+struct MeanwhileCase {
+  const char* name;
+  std::function<void(headless::MemoryFileSystem&)> meanwhile;
+  const char* value;  // written to [Set] A
+  bool written;
+  const char* after;
+};
 
-TEST_F(IniFileTest, FileThatTurnedUnreadableMeanwhileIsNotWritten) {
-  TIniFile ini = Open("[Set]\r\nA=1\r\n");
-  EXPECT_EQ(ini.ReadString("Set", "A", ""), "1");
-  fs.SetUnreadable(kFile);
-  ini.WriteString("Set", "A", "2");
-  EXPECT_FALSE(ini.UpdateFile());
-  fs.SetUnreadable(kFile, false);
-  EXPECT_EQ(*fs.ReadFile(kFile), "[Set]\r\nA=1\r\n");
-}
+class ChangedMeanwhile : public IniFileTest, public ::testing::WithParamInterface<MeanwhileCase> {};
 
-TEST_F(IniFileTest, FileRemovedMeanwhileIsWrittenAfresh) {
+TEST_P(ChangedMeanwhile, WriteMeetsTheFileAsItIsThen) {
+  const MeanwhileCase& c = GetParam();
   TIniFile ini = Open("[Set]\r\nA=1\r\nB=1\r\n");
   EXPECT_EQ(ini.ReadString("Set", "A", ""), "1");
-  fs.DeleteFile(kFile);
-  ini.WriteString("Set", "A", "2");
-  ASSERT_TRUE(ini.UpdateFile());
-  EXPECT_EQ(*fs.ReadFile(kFile), "[Set]\r\nA=2\r\n");
+  c.meanwhile(fs);
+  ini.WriteString("Set", "A", c.value);
+  EXPECT_EQ(ini.UpdateFile(), c.written);
+  fs.SetUnreadable(kFile, false);
+  EXPECT_EQ(*fs.ReadFile(kFile), c.after);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedMeanwhile,
+    ::testing::Values(
+        // A value equal to the one read still overrides what was written since.
+        MeanwhileCase{"value_changed", [](auto& fs) { fs.AddFile(kFile, "[Set]\r\nA=9\r\nB=1\r\n"); }, "1", true,
+                      "[Set]\r\nA=1\r\nB=1\r\n"},
+        MeanwhileCase{"made_unreadable", [](auto& fs) { fs.SetUnreadable(kFile); }, "2", false,
+                      "[Set]\r\nA=1\r\nB=1\r\n"},
+        MeanwhileCase{"removed", [](auto& fs) { fs.DeleteFile(kFile); }, "2", true, "[Set]\r\nA=2\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IniFileTest, BigSectionsAreIndexedAndStillFirstWins) {
   std::string text = "[Big]\r\n";
