@@ -20,7 +20,7 @@ for size in 160x120 97x61; do
 done
 convert -size 320x200 plasma:fractal -seed 5 -quality 88 photo.jpg
 convert -size 150x110 plasma:fractal -seed 6 -colors 64 picture.gif
-convert -size 332x250 plasma:fractal -seed 7 -type palette -compress RLE BMP3:runs.bmp
+convert -size 333x250 plasma:fractal -seed 7 -type palette -compress RLE BMP3:runs.bmp
 # A JPEG whose EXIF data says it is turned a quarter to the right.
 convert -size 180x90 gradient:'#ffd020'-'#2020a0' -fill white -draw 'rectangle 10,10 60,40' -quality 90 plain.jpg
 python3 - plain.jpg rotated.jpg <<'PY'
