@@ -47,7 +47,7 @@ work=$(mktemp -d /tmp/imagesaver-wine.XXXXXX)
 # A display number nobody else uses.
 display=$(( (RANDOM % 400) + 100 ))
 while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 cleanup() {
   WINEPREFIX="$work/prefix" "$WINESERVER" -k >/dev/null 2>&1

@@ -7,7 +7,7 @@
 start_xvfb 1700x700
 outer=$DISPLAY
 d=$(free_display)
-Xephyr ":$d" +xinerama -screen 800x600 -screen 800x600 -nolisten tcp >"$TEST_TMP/xephyr.log" 2>&1 &
+Xephyr ":$d" +xinerama -screen 800x600 -screen 800x600 -nolisten tcp -noreset >"$TEST_TMP/xephyr.log" 2>&1 &
 xephyr=$!
 trap 'kill $xephyr 2>/dev/null; stop_all' EXIT
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${d}" ] && break; sleep 0.05; done

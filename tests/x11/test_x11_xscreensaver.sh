@@ -27,7 +27,7 @@ CONF
 chown -R nobody "$home"
 runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver -no-splash >"$TEST_TMP/xscreensaver.log" 2>&1 &
 xs=$!
-trap 'runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver-command -exit >/dev/null 2>&1; kill $xs 2>/dev/null; stop_all' EXIT
+trap 'runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver-command -exit >/dev/null 2>&1; kill $xs 2>/dev/null || true; stop_all' EXIT
 for _ in $(seq 100); do
   runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver-command -version >/dev/null 2>&1 && break
   sleep 0.1

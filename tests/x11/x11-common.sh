@@ -32,7 +32,9 @@ start_xvfb() {
   shift
   local d
   d=$(free_display)
-  Xvfb ":$d" -screen 0 "${size}x24" -nolisten tcp "$@" >"$TEST_TMP/xvfb.log" 2>&1 &
+  # -noreset: the server would reset when the saver, its last client, goes,
+  # and refuse the next one meanwhile.
+  Xvfb ":$d" -screen 0 "${size}x24" -nolisten tcp -noreset "$@" >"$TEST_TMP/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${d}" ] && break; sleep 0.05; done
   export DISPLAY=":$d"
@@ -48,7 +50,13 @@ start_saver() {
 wait_window() {
   for _ in $(seq 100); do
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && return 0
-    kill -0 "$saver_pid" 2>/dev/null || { echo "the saver ended without a window '$1'"; return 1; }
+    if ! kill -0 "$saver_pid" 2>/dev/null; then
+      local code=0
+      wait "$saver_pid" 2>/dev/null || code=$?
+      echo "the saver ended (code $code) without a window '$1'"
+      tail -n 5 "$TEST_TMP/saver.log" 2>/dev/null
+      return 1
+    fi
     sleep 0.1
   done
   echo "no window named '$1'"
