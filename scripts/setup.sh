@@ -15,7 +15,7 @@ packages=(
   # What 32-bit Wine's display driver loads for several monitors, mouse and text.
   libxinerama1:i386 libxrandr2:i386 libxrender1:i386 libxcursor1:i386 libxi6:i386
   libxfixes3:i386 libxcomposite1:i386 libxxf86vm1:i386
-  libjpeg62-turbo-dev libgif-dev libpixman-1-dev libmpg123-dev libout123-0
+  libjpeg62-turbo-dev libgif-dev libpng-dev libwebp-dev libheif-dev libpixman-1-dev libmpg123-dev libout123-0
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # The native X11 saver: Xlib with shared memory images, RandR and Xinerama,
   # libsndfile for its music; the real xscreensaver for its tests.

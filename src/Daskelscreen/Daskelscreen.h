@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Daskelscreen/PictureFit.h"
 #include "Daskelscreen/RenderFrame.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Geometry.h"
@@ -48,6 +49,30 @@ void TileDraw(TBitmap& Canvas, const Rect& R, const TBitmap* Graphic, const Rect
 // would leave them. Extents are positive.
 void StretchCopyClipped(TBitmap& dst, const Rect& d, const TBitmap& src, const Rect& s,
                         const Rect& clip);
+
+// What a loaded picture depends on besides its file: the colour its
+// transparent pixels are drawn over and, when it is fitted, the control.
+struct TPrepareRequest {
+  TColor background = 0;
+  bool fit = false;
+  FitRequest control;
+  friend bool operator==(const TPrepareRequest& a, const TPrepareRequest& b) {
+    return a.background == b.background && a.fit == b.fit && a.control.width == b.control.width &&
+           a.control.height == b.control.height && a.control.enlarge == b.control.enlarge;
+  }
+};
+
+// A picture file read, decoded and fitted, waiting to be placed on the
+// display. Preparing touches nothing but the file, so it may run on any
+// thread whose file system allows it.
+struct TPreparedPicture {
+  std::string fileName;
+  TPrepareRequest request;
+  bool decoded = false;     // bitmap holds the picture
+  bool keepsBitmap = false; // a failed load still leaves Picture a bitmap (see LoadGraphicFile)
+  TBitmap bitmap;
+};
+TPreparedPicture PreparePicture(IFileSystem* files, const std::string& fileName, const TPrepareRequest& request);
 
 class TCustomDaskelscreen : public IControlClient {
  public:
@@ -173,8 +198,14 @@ class TCustomDaskelscreen : public IControlClient {
   IFileSystem* FFileSystem = nullptr;
   ITextRenderer* FTextRenderer = nullptr;
 
-  // Loads and prepares the next picture into Picture; never throws.
+  // Loads and prepares the next picture into Picture; never throws. The
+  // same as placing what PreparePicture makes of the file for PrepareRequest().
   void LoadPictureFile(const std::string& fileName);
+  // What a picture loaded now would be prepared for.
+  TPrepareRequest PrepareRequest();
+  // The rest of LoadPictureFile once the file is prepared: into Picture, on
+  // the background, captioned, with its covering margin; never throws.
+  void PlacePicture(TPreparedPicture&& prepared);
   // Loads a file into target by its extension and flattens it; throws on failure.
   void LoadGraphicFile(TPicture& target, const std::string& fileName);
   // Draws FCaption on a canvas of the control's size.

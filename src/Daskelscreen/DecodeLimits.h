@@ -1,6 +1,7 @@
 #pragma once
 // What every picture decoder shares: the error it raises on a file it cannot
-// read, and the bound on the memory a decoded picture may take.
+// read, the bound on the memory a decoded picture may take, and the drawing
+// of translucent pixels over the background colour.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -28,6 +29,20 @@ inline void CheckDecodedSize(std::int64_t width, std::int64_t height, const char
   if (width > (std::int64_t{1} << 30) || height > (std::int64_t{1} << 30) ||
       DecodedBytes(width, height) > MaxDecodedBytes)
     throw PictureError(std::string(what) + ": picture too large");
+}
+
+// One row of four-byte pixels (blue, green, red, alpha; red first when
+// redFirst) drawn over the background into a row of the 24-bit bitmap.
+inline void FlattenAlphaRow(const std::uint8_t* src, std::uint8_t* dst, int width, std::uint32_t background,
+                            bool redFirst = false) {
+  const unsigned bg[3] = {(background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF};
+  const int r = redFirst ? 0 : 2, b = redFirst ? 2 : 0;
+  for (int x = 0; x < width; ++x, src += 4, dst += 3) {
+    const unsigned a = src[3], rest = 255 - a;
+    dst[0] = static_cast<std::uint8_t>((src[b] * a + bg[0] * rest + 127) / 255);
+    dst[1] = static_cast<std::uint8_t>((src[1] * a + bg[1] * rest + 127) / 255);
+    dst[2] = static_cast<std::uint8_t>((src[r] * a + bg[2] * rest + 127) / 255);
+  }
 }
 
 }  // namespace imagesaver

@@ -1,13 +1,10 @@
 // Loading a picture file into the display and preparing it for the screen:
 // decoder by extension, fit, background, caption and the covering margin.
 #include <algorithm>
-#include <cctype>
 
-#include "Daskelscreen/BmpReader.h"
 #include "Daskelscreen/Daskelscreen.h"
-#include "Daskelscreen/GifDecoder.h"
-#include "Daskelscreen/JpegDecoder.h"
 #include "Daskelscreen/PictureFit.h"
+#include "Daskelscreen/PictureFormats.h"
 #include "graphics/Random.h"
 
 namespace imagesaver {
@@ -17,16 +14,6 @@ namespace {
 // bound needs more (a 32-bit bitmap of 256 MB of pixels is 342 MB).
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{512} << 20;
 
-// The extension with its dot, upper-cased; empty when the name has none.
-std::string UpperExtension(const std::string& fileName) {
-  const std::size_t dot = fileName.find_last_of('.');
-  const std::size_t folder = fileName.find_last_of("\\/:");
-  if (dot == std::string::npos || (folder != std::string::npos && folder > dot)) return {};
-  std::string ext = fileName.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
-}
-
 std::string ReadWhole(IFileSystem* files, const std::string& fileName) {
   if (!files) throw PictureError("no file system");
   auto data = files->ReadFileUpTo(fileName, kMaxFileBytes);
@@ -34,47 +21,68 @@ std::string ReadWhole(IFileSystem* files, const std::string& fileName) {
   return std::move(*data);
 }
 
-// Loads by extension into target; GIFs come out already flattened onto
-// background. With fit, a JPEG may come back fitted (see DecodeJpeg), which
-// the fit step then leaves as it is.
-void LoadByExtension(TPicture& target, const std::string& fileName, IFileSystem* files,
-                     TColor background, const FitRequest* fit) {
-  const std::string ext = UpperExtension(fileName);
-  if (ext == ".JPG" || ext == ".JPEG" || ext == ".GIF") {
-    // These decoders write into the bitmap the picture holds, which is
-    // created (empty) if there is none; a failure keeps what it held.
-    target.Bitmap();
-    const std::string data = ReadWhole(files, fileName);
-    target.Assign(ext == ".GIF" ? DecodeGif(data, background) : DecodeJpeg(data, fit));
-    return;
-  }
-  if (ext == ".BMP") {
-    const std::string data = ReadWhole(files, fileName);
-    target.Assign(ReadBmp(data));
-    return;
-  }
-  throw PictureError("unknown picture type: " + fileName);
+// Decodes by format; pictures with transparency come out already drawn over
+// the background. With a fit, a decoder may hand back the fitted picture.
+TBitmap DecodeFile(IFileSystem* files, const std::string& fileName, const PictureFormat* format,
+                   const DecodeRequest& request) {
+  if (!format) throw PictureError("unknown picture type: " + fileName);
+  const std::string data = ReadWhole(files, fileName);
+  return format->decode(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), request);
 }
 
 }  // namespace
 
+TPreparedPicture PreparePicture(IFileSystem* files, const std::string& fileName, const TPrepareRequest& request) {
+  TPreparedPicture p;
+  p.fileName = fileName;
+  p.request = request;
+  const PictureFormat* format = FormatOfFile(fileName);
+  p.keepsBitmap = format && format->keepsBitmapOnFailure;
+  try {
+    const DecodeRequest decode{request.background, request.fit ? &request.control : nullptr};
+    TBitmap b = DecodeFile(files, fileName, format, decode);
+    if (request.fit) {
+      const TSize size = FitSize(b.Width(), b.Height(), request.control);
+      if (size.cx != b.Width() || size.cy != b.Height()) b = ResampleArea(b, size.cx, size.cy);
+    }
+    p.bitmap = std::move(b);
+    p.decoded = true;
+  } catch (...) {
+    // A file that cannot be read or decoded prepares nothing; placing it
+    // leaves Picture as it was.
+    p.bitmap.Release();
+  }
+  return p;
+}
+
+TPrepareRequest TCustomDaskelscreen::PrepareRequest() {
+  TPrepareRequest r;
+  r.background = FColor;
+  r.fit = FPrepareLoaded && FFitToScreen;
+  if (r.fit) r.control = FitRequest{Width(), Height(), FEnlargeSmall};
+  return r;
+}
+
 void TCustomDaskelscreen::LoadGraphicFile(TPicture& target, const std::string& fileName) {
-  LoadByExtension(target, fileName, FFileSystem, FColor, nullptr);
+  const PictureFormat* format = FormatOfFile(fileName);
+  // These decoders write into the bitmap the picture holds, created (empty)
+  // if there is none; a failure keeps what it held.
+  if (format && format->keepsBitmapOnFailure) target.Bitmap();
+  target.Assign(DecodeFile(FFileSystem, fileName, format, DecodeRequest{FColor, nullptr}));
 }
 
 void TCustomDaskelscreen::LoadPictureFile(const std::string& fileName) {
-  try {
-    const FitRequest fit{Width(), Height(), FEnlargeSmall};
-    LoadByExtension(FPicture, fileName, FFileSystem, FColor,
-                    FPrepareLoaded && FFitToScreen ? &fit : nullptr);
-    if (!FPrepareLoaded) return;
+  PlacePicture(PreparePicture(FFileSystem, fileName, PrepareRequest()));
+}
 
-    if (FFitToScreen) {
-      const FitRequest now{Width(), Height(), FEnlargeSmall};
-      const TSize size = FitSize(FPicture.Width(), FPicture.Height(), now);
-      if (size.cx != FPicture.Width() || size.cy != FPicture.Height())
-        FPicture.Assign(ResampleArea(FPicture.Bitmap(), size.cx, size.cy));
+void TCustomDaskelscreen::PlacePicture(TPreparedPicture&& prepared) {
+  try {
+    if (!prepared.decoded) {
+      if (prepared.keepsBitmap) FPicture.Bitmap();
+      return;
     }
+    FPicture.Assign(std::move(prepared.bitmap));
+    if (!FPrepareLoaded) return;
 
     FContentRect = Rect(0, 0, FPicture.Width(), FPicture.Height());
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "Daskelscreen/PictureFormats.h"
 #include "QelScreensaverClass/PathHelpers.h"
 #include "QelScreensaverClass/Screensaver.h"
 
@@ -58,7 +59,8 @@ void TScreensaver::LoadMediaList(const std::string& section, TStringList& list) 
 
 void TScreensaver::AddPictureFolder(const std::string& folder, TStringList& list) {
   if (!host_.FileSystem.DirectoryExists(folder)) return;
-  for (const char* mask : {"*.jpg", "*.gif", "*.bmp"}) AddFolderFiles(folder, mask, list);
+  for (const PictureFormat& format : PictureFormats())
+    for (std::string_view mask : format.folderMasks) AddFolderFiles(folder, std::string(mask), list);
 }
 
 bool TScreensaver::ContainsNoCase(const TStringList& list, const std::string& name) {

@@ -112,5 +112,29 @@ int main(int argc, char** argv) {
   fields.masks[2] = 0xFF;
   fields.pixels = PackRows({{0xFF0000, 0xFF00, 0xFF, 0xFFFFFF}, {0, 0x123456, 0x800000, 0x40}}, 32);
   Write(bmp, "info_32bit_fields_top_down.bmp", BuildBmp(fields));
+
+  std::vector<std::uint8_t> alpha;
+  for (int i = 0; i < 24 * 16; ++i) alpha.push_back(static_cast<std::uint8_t>(i * 7));
+  const auto png = root / "png";
+  Write(png, "rgb8.png", EncodePng(photo));
+  Write(png, "grey16_interlaced.png", EncodePng(photo, {.colorType = 0, .bitDepth = 16, .interlaced = true}));
+  Write(png, "grey2.png", EncodePng(photo, {.colorType = 0, .bitDepth = 2}));
+  Write(png, "palette4_transparent.png",
+        EncodePng(Quadrants(9, 7, RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(9, 9, 9)),
+                  {.colorType = 3, .bitDepth = 4, .alpha = {0, 128}}));
+  Write(png, "rgba16.png", EncodePng(photo, {.colorType = 6, .bitDepth = 16, .alpha = alpha}));
+  Write(png, "grey_alpha8_interlaced.png", EncodePng(photo, {.colorType = 4, .interlaced = true, .alpha = alpha}));
+
+  const auto webp = root / "webp";
+  Write(webp, "lossy.webp", EncodeWebp(photo, {.quality = 60}));
+  Write(webp, "lossless.webp", EncodeWebp(photo, {.lossless = true}));
+  Write(webp, "lossy_alpha.webp", EncodeWebp(photo, {.quality = 60, .alpha = alpha}));
+  Write(webp, "lossless_alpha.webp", EncodeWebp(photo, {.lossless = true, .alpha = alpha}));
+  Write(webp, "animated.webp", EncodeWebp(photo, {.lossless = true, .laterFrames = {PhotoLike(24, 16, 6)}}));
+
+  const auto heif = root / "heif";
+  Write(heif, "plain.heic", EncodeHeif(photo, {.quality = 50}));
+  Write(heif, "turned.heic", EncodeHeif(photo, {.quality = 50, .orientation = 6}));
+  Write(heif, "alpha.heic", EncodeHeif(photo, {.quality = 50, .alpha = alpha}));
   return 0;
 }

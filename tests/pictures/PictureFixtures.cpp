@@ -1,5 +1,6 @@
 #include "pictures/PictureFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,10 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <libheif/heif.h>
+#include <png.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
 
 namespace imagesaver::fixtures {
 
@@ -283,6 +288,199 @@ std::string PackRows(const std::vector<std::vector<std::uint32_t>>& rows, int bi
     while (r.size() % 4) r.push_back('\0');
     out += r;
   }
+  return out;
+}
+
+namespace {
+
+void AppendToString(png_structp png, png_bytep data, png_size_t n) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
+}
+
+}  // namespace
+
+std::string EncodePng(const TBitmap& picture, const PngOptions& o) {
+  const int w = picture.Width(), h = picture.Height();
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::string out;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("EncodePng failed");
+  }
+  png_set_write_fn(png, &out, AppendToString, nullptr);
+  png_set_IHDR(png, info, w, h, o.bitDepth, o.colorType,
+               o.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::vector<TColor> palette;
+  if (o.colorType == PNG_COLOR_TYPE_PALETTE) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (std::find(palette.begin(), palette.end(), picture.Pixel(x, y)) == palette.end())
+          palette.push_back(picture.Pixel(x, y));
+    std::vector<png_color> entries;
+    for (TColor c : palette) entries.push_back({RedOf(c), GreenOf(c), BlueOf(c)});
+    png_set_PLTE(png, info, entries.data(), static_cast<int>(entries.size()));
+    if (!o.alpha.empty()) png_set_tRNS(png, info, o.alpha.data(), static_cast<int>(o.alpha.size()), nullptr);
+  }
+  png_write_info(png, info);
+  if (o.bitDepth < 8) png_set_packing(png);
+  if (o.bitDepth == 16) png_set_swap(png);  // rows below hold little-endian samples
+  const int channels = o.colorType == 0 || o.colorType == 3 ? 1 : o.colorType == 4 ? 2 : o.colorType == 2 ? 3 : 4;
+  const int bytes = o.bitDepth == 16 ? 2 : 1;
+  std::vector<std::vector<std::uint8_t>> rows(h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * channels * bytes));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const TColor c = picture.Pixel(x, y);
+      std::vector<unsigned> samples;
+      if (o.colorType == 3) {
+        samples.push_back(static_cast<unsigned>(std::find(palette.begin(), palette.end(), c) - palette.begin()));
+      } else {
+        const unsigned shift = o.bitDepth < 8 ? 8 - o.bitDepth : 0;
+        auto sample = [&](unsigned v) { return o.bitDepth == 16 ? v * 257 : v >> shift; };
+        if (o.colorType == 0 || o.colorType == 4) samples.push_back(sample(GreenOf(c)));
+        else for (unsigned v : {RedOf(c), GreenOf(c), BlueOf(c)}) samples.push_back(sample(v));
+        if (o.colorType == 4 || o.colorType == 6)
+          samples.push_back(sample(o.alpha.empty() ? 255 : o.alpha[static_cast<std::size_t>(y) * w + x]));
+      }
+      for (std::size_t i = 0; i < samples.size(); ++i) {
+        std::uint8_t* at = rows[y].data() + (static_cast<std::size_t>(x) * channels + i) * bytes;
+        at[0] = static_cast<std::uint8_t>(samples[i] & 0xFF);
+        if (bytes == 2) at[1] = static_cast<std::uint8_t>(samples[i] >> 8);
+      }
+    }
+  std::vector<png_bytep> pointers;
+  for (auto& r : rows) pointers.push_back(r.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+namespace {
+
+// The picture as blue-green-red-alpha rows without padding.
+std::vector<std::uint8_t> Bgra(const TBitmap& picture, const std::vector<std::uint8_t>& alpha) {
+  const int w = picture.Width(), h = picture.Height();
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * w + x;
+      std::memcpy(&out[i * 4], picture.Row(y) + 3 * x, 3);
+      out[i * 4 + 3] = alpha.empty() ? 255 : alpha[i];
+    }
+  return out;
+}
+
+}  // namespace
+
+std::string EncodeWebp(const TBitmap& picture, const WebpOptions& o) {
+  const int w = picture.Width(), h = picture.Height();
+  if (!o.laterFrames.empty()) {
+    WebPAnimEncoderOptions options;
+    WebPAnimEncoderOptionsInit(&options);
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(w, h, &options);
+    WebPConfig config;
+    WebPConfigInit(&config);
+    config.lossless = o.lossless;
+    config.quality = static_cast<float>(o.quality);
+    int timestamp = 0;
+    std::vector<const TBitmap*> frames{&picture};
+    for (const TBitmap& f : o.laterFrames) frames.push_back(&f);
+    for (const TBitmap* f : frames) {
+      WebPPicture pic;
+      WebPPictureInit(&pic);
+      pic.use_argb = 1;
+      pic.width = w;
+      pic.height = h;
+      const std::vector<std::uint8_t> bgra = Bgra(*f, {});
+      WebPPictureImportBGRA(&pic, bgra.data(), w * 4);
+      WebPAnimEncoderAdd(encoder, &pic, timestamp, &config);
+      WebPPictureFree(&pic);
+      timestamp += 100;
+    }
+    WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
+    WebPData data;
+    WebPDataInit(&data);
+    if (!WebPAnimEncoderAssemble(encoder, &data)) throw std::runtime_error("EncodeWebp: animation");
+    std::string s(reinterpret_cast<const char*>(data.bytes), data.size);
+    WebPDataClear(&data);
+    WebPAnimEncoderDelete(encoder);
+    return s;
+  }
+  std::uint8_t* out = nullptr;
+  std::size_t size = 0;
+  if (o.alpha.empty()) {
+    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y) std::memcpy(&bgr[static_cast<std::size_t>(y) * w * 3], picture.Row(y), static_cast<std::size_t>(w) * 3);
+    size = o.lossless ? WebPEncodeLosslessBGR(bgr.data(), w, h, w * 3, &out)
+                      : WebPEncodeBGR(bgr.data(), w, h, w * 3, static_cast<float>(o.quality), &out);
+  } else {
+    const std::vector<std::uint8_t> bgra = Bgra(picture, o.alpha);
+    size = o.lossless ? WebPEncodeLosslessBGRA(bgra.data(), w, h, w * 4, &out)
+                      : WebPEncodeBGRA(bgra.data(), w, h, w * 4, static_cast<float>(o.quality), &out);
+  }
+  if (size == 0) throw std::runtime_error("EncodeWebp failed");
+  std::string s(reinterpret_cast<const char*>(out), size);
+  WebPFree(out);
+  return s;
+}
+
+namespace {
+
+heif_error WriteToString(heif_context*, const void* data, size_t size, void* userdata) {
+  static_cast<std::string*>(userdata)->append(static_cast<const char*>(data), size);
+  return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+void HeifCheck(const heif_error& e) {
+  if (e.code != heif_error_Ok) throw std::runtime_error(std::string("EncodeHeif: ") + e.message);
+}
+
+}  // namespace
+
+std::string EncodeHeif(const TBitmap& picture, const HeifOptions& o) {
+  static const bool started = [] { return heif_init(nullptr).code == heif_error_Ok; }();
+  (void)started;
+  const int w = picture.Width(), h = picture.Height();
+  const bool alpha = !o.alpha.empty();
+  heif_context* ctx = heif_context_alloc();
+  heif_encoder* encoder = nullptr;
+  heif_image* image = nullptr;
+  std::string out;
+  try {
+    HeifCheck(heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder));
+    heif_encoder_set_lossy_quality(encoder, o.quality);
+    HeifCheck(heif_image_create(w, h, heif_colorspace_RGB,
+                                alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &image));
+    HeifCheck(heif_image_add_plane(image, heif_channel_interleaved, w, h, 8));
+    int stride = 0;
+    std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const TColor c = picture.Pixel(x, y);
+        std::uint8_t* p = plane + static_cast<std::size_t>(stride) * y + x * (alpha ? 4 : 3);
+        p[0] = RedOf(c);
+        p[1] = GreenOf(c);
+        p[2] = BlueOf(c);
+        if (alpha) p[3] = o.alpha[static_cast<std::size_t>(y) * w + x];
+      }
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = static_cast<heif_orientation>(o.orientation);
+    heif_error e = heif_context_encode_image(ctx, image, encoder, options, nullptr);
+    heif_encoding_options_free(options);
+    HeifCheck(e);
+    heif_writer writer{1, WriteToString};
+    HeifCheck(heif_context_write(ctx, &writer, &out));
+  } catch (...) {
+    if (image) heif_image_release(image);
+    if (encoder) heif_encoder_release(encoder);
+    heif_context_free(ctx);
+    throw;
+  }
+  heif_image_release(image);
+  heif_encoder_release(encoder);
+  heif_context_free(ctx);
   return out;
 }
 

@@ -56,6 +56,36 @@ struct BmpSpec {
 };
 std::string BuildBmp(const BmpSpec& layout);
 
+struct PngOptions {
+  int colorType = 2;                  // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGB + alpha
+  int bitDepth = 8;                   // of one sample (1, 2, 4, 8, 16)
+  bool interlaced = false;            // Adam7
+  // Types 4 and 6: one alpha value per pixel, row by row (empty: opaque).
+  // Type 3: one per palette entry, written as the tRNS chunk.
+  std::vector<std::uint8_t> alpha;
+};
+// Grey samples are taken from the green channel, and every sample keeps the
+// top bits that fit the depth (16 bits repeat the byte). A palette holds the
+// picture's colours in the order first seen.
+std::string EncodePng(const TBitmap& picture, const PngOptions& options = {});
+
+struct WebpOptions {
+  bool lossless = false;
+  int quality = 90;
+  std::vector<std::uint8_t> alpha;    // one per pixel; empty: no alpha channel
+  // More frames make an animation of the picture and these, in order.
+  std::vector<TBitmap> laterFrames;
+};
+std::string EncodeWebp(const TBitmap& picture, const WebpOptions& options = {});
+
+struct HeifOptions {
+  int quality = 90;
+  int orientation = 1;                // 1..8, as the EXIF values, stored as rotation and mirroring
+  std::vector<std::uint8_t> alpha;    // one per pixel; empty: no alpha
+};
+// Through libheif's HEVC encoder; throws when the library has none.
+std::string EncodeHeif(const TBitmap& picture, const HeifOptions& options = {});
+
 // Rows of packed samples (1, 4, 8, 16, 24 or 32 bits each), padded to 4
 // bytes, in the order given.
 std::string PackRows(const std::vector<std::vector<std::uint32_t>>& rows, int bits);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <set>
+#include <tuple>
 
 #include "Daskelscreen/BmpReader.h"
 #include "Daskelscreen/Daskelscreen.h"
@@ -89,9 +90,13 @@ TEST_P(FitToControl, ScalesToTheSizesOfTheExamples) {
   const FitCase c = GetParam();
   screen->FFitToScreen = true;
   screen->FEnlargeSmall = c.enlarge;
-  // Through both a bitmap and a JPEG file, which decodes scaled when it can.
+  // Through a bitmap, a JPEG file, which decodes scaled when it can, and the
+  // newer formats.
+  const TBitmap photo = PhotoLike(c.pw, c.ph, 1);
   for (const std::string& path : {AddBmp("p.bmp", Numbered(c.pw, c.ph)),
-                                  Add("p.jpg", EncodeJpeg(PhotoLike(c.pw, c.ph, 1), {.quality = 70}))}) {
+                                  Add("p.jpg", EncodeJpeg(photo, {.quality = 70})),
+                                  Add("p.png", EncodePng(photo)),
+                                  Add("p.webp", EncodeWebp(photo, {.quality = 50}))}) {
     screen->FPreviousPicture.Clear();
     screen->Picture().Clear();
     screen->LoadPictureFile(path);
@@ -321,7 +326,8 @@ TEST_F(PictureLoading, AFailedLoadKeepsThePreviousPicture) {
   const std::string bad[] = {
       Add("empty.jpg", ""), Add("cut.jpg", jpeg.substr(0, jpeg.size() / 2)), Add("jpeg.gif", jpeg),
       Add("empty.gif", ""), Add("bad.bmp", "BM...."), Add("odd.png", jpeg), "C:\\Pics\\missing.bmp",
-      Add("huge.bmp", BuildBmp(huge))};
+      Add("huge.bmp", BuildBmp(huge)), Add("empty.png", ""), Add("cut.webp", EncodeWebp(PhotoLike(64, 64, 2)).substr(0, 90)),
+      Add("jpeg.heic", jpeg), Add("empty.heif", ""), Add("unknown.tiff", jpeg)};
   for (const std::string& path : bad) {
     screen->LoadPictureFile(path);
     EXPECT_TRUE(Shown().SamePixels(before)) << path;
@@ -333,10 +339,42 @@ TEST_F(PictureLoading, AFailedFirstLoadLeavesNoGraphic) {
   screen->LoadPictureFile(Add("bad.jpg", "not a jpeg"));
   ASSERT_NE(screen->Picture().Graphic(), nullptr);  // the decoder's empty bitmap
   EXPECT_FALSE(screen->Picture().HasGraphic());
-  TDaskelscreen other(control, clock, threads);
-  other.FFileSystem = &files;
-  other.LoadPictureFile(Add("bad.bmp", "BM"));
-  EXPECT_EQ(other.Picture().Graphic(), nullptr);
+  // The other types are loaded whole or not at all.
+  for (const char* name : {"bad.bmp", "bad.png", "bad.webp", "bad.heic"}) {
+    TDaskelscreen other(control, clock, threads);
+    other.FFileSystem = &files;
+    other.LoadPictureFile(Add(name, "BM"));
+    EXPECT_EQ(other.Picture().Graphic(), nullptr) << name;
+  }
+}
+
+TEST_F(PictureLoading, NewerFormatsAreFittedAndTheirTransparencyDrawnOverColor) {
+  screen->FFitToScreen = true;
+  // Left half transparent, right half opaque; twice the control's size.
+  const TBitmap picture = Quadrants(2048, 1536, RGB(250, 0, 0), RGB(0, 250, 0), RGB(0, 0, 250), RGB(250, 250, 0));
+  std::vector<std::uint8_t> alpha(2048 * 1536);
+  for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = (i % 2048) < 1024 ? 0 : 255;
+  for (const std::string& path : {Add("t.png", EncodePng(picture, {.colorType = 6, .alpha = alpha})),
+                                  Add("t.webp", EncodeWebp(picture, {.lossless = true, .alpha = alpha})),
+                                  Add("t.heic", EncodeHeif(picture, {.alpha = alpha}))}) {
+    screen->Picture().Clear();
+    screen->FPreviousPicture.Clear();
+    screen->LoadPictureFile(path);
+    ASSERT_EQ(Shown().Width(), 1024) << path;
+    ASSERT_EQ(Shown().Height(), 768) << path;
+    const bool lossy = path.ends_with(".heic");
+    for (auto [x, y, expected] : {std::tuple{100, 100, kColor}, {100, 600, kColor}, {900, 100, RGB(0, 250, 0)},
+                                  {900, 600, RGB(250, 250, 0)}}) {
+      const TColor got = Shown().Pixel(x, y);
+      if (!lossy) {
+        EXPECT_EQ(got, expected) << path << " " << x << "," << y;
+        continue;
+      }
+      EXPECT_NEAR(RedOf(got), RedOf(expected), 16) << path << " " << x << "," << y;
+      EXPECT_NEAR(GreenOf(got), GreenOf(expected), 16) << path << " " << x << "," << y;
+      EXPECT_NEAR(BlueOf(got), BlueOf(expected), 16) << path << " " << x << "," << y;
+    }
+  }
 }
 
 TEST_F(PictureLoading, LoadsOnlyWhenPreparationIsOff) {

@@ -1,0 +1,74 @@
+#include "Daskelscreen/HeifDecoder.h"
+
+#include <string>
+
+#include <libheif/heif.h>
+
+namespace imagesaver {
+namespace {
+
+[[noreturn]] void Fail(const std::string& why) { throw PictureError("HEIC file: " + why); }
+void Check(const heif_error& e) {
+  if (e.code != heif_error_Ok) Fail(e.message ? e.message : "damaged file");
+}
+
+// The library registers its decoders once per process; it is never shut
+// down, since a decode may run on another thread at any time.
+void StartLibrary() {
+  static const bool started = [] {
+    heif_init(nullptr);
+    return true;
+  }();
+  (void)started;
+}
+
+struct Context {
+  heif_context* c = heif_context_alloc();
+  heif_image_handle* handle = nullptr;
+  heif_image* image = nullptr;
+  ~Context() {
+    heif_image_release(image);
+    heif_image_handle_release(handle);
+    heif_context_free(c);
+  }
+};
+
+}  // namespace
+
+TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background) {
+  if (size == 0) Fail("empty file");
+  StartLibrary();
+  Context ctx;
+  if (!ctx.c) Fail("out of memory");
+  Check(heif_context_read_from_memory_without_copy(ctx.c, data, size, nullptr));
+  Check(heif_context_get_primary_image_handle(ctx.c, &ctx.handle));
+  // The size as shown, after the file's rotation; checked before anything
+  // of its size exists.
+  CheckDecodedSize(heif_image_handle_get_width(ctx.handle), heif_image_handle_get_height(ctx.handle), "HEIC file");
+  const bool alpha = heif_image_handle_has_alpha_channel(ctx.handle) != 0;
+  Check(heif_decode_image(ctx.handle, &ctx.image, heif_colorspace_RGB,
+                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr));
+  const int w = heif_image_get_width(ctx.image, heif_channel_interleaved);
+  const int h = heif_image_get_height(ctx.image, heif_channel_interleaved);
+  CheckDecodedSize(w, h, "HEIC file");
+  int stride = 0;
+  const std::uint8_t* plane = heif_image_get_plane_readonly(ctx.image, heif_channel_interleaved, &stride);
+  if (!plane || stride < w * (alpha ? 4 : 3)) Fail("no picture data");
+  TBitmap bitmap(w, h);
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* in = plane + static_cast<std::size_t>(stride) * y;
+    std::uint8_t* out = bitmap.Row(y);
+    if (alpha) {
+      FlattenAlphaRow(in, out, w, background, true);
+      continue;
+    }
+    for (int x = 0; x < w; ++x, in += 3, out += 3) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+    }
+  }
+  return bitmap;
+}
+
+}  // namespace imagesaver

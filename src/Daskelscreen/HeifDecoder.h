@@ -1,0 +1,19 @@
+#pragma once
+// HEIC files through libheif and libde265: the primary image, turned and
+// mirrored as the file says; an alpha channel is drawn over the background
+// colour.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "Daskelscreen/DecodeLimits.h"
+#include "graphics/Bitmap.h"
+
+namespace imagesaver {
+
+TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background);
+inline TBitmap DecodeHeif(std::string_view bytes, TColor background) {
+  return DecodeHeif(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), background);
+}
+
+}  // namespace imagesaver

@@ -1,0 +1,78 @@
+#include "Daskelscreen/PictureFormats.h"
+
+#include <array>
+#include <cctype>
+
+#include "Daskelscreen/BmpReader.h"
+#include "Daskelscreen/GifDecoder.h"
+#include "Daskelscreen/JpegDecoder.h"
+#include "Daskelscreen/PngDecoder.h"
+#include "Daskelscreen/WebpDecoder.h"
+#if IMAGESAVER_HEIF
+#include "Daskelscreen/HeifDecoder.h"
+#endif
+
+namespace imagesaver {
+namespace {
+
+using Names = std::string_view;
+
+constexpr Names kJpegExtensions[] = {".JPG", ".JPEG"};
+constexpr Names kJpegMasks[] = {"*.jpg"};
+constexpr Names kGifExtensions[] = {".GIF"};
+constexpr Names kGifMasks[] = {"*.gif"};
+constexpr Names kBmpExtensions[] = {".BMP"};
+constexpr Names kBmpMasks[] = {"*.bmp"};
+constexpr Names kPngExtensions[] = {".PNG"};
+constexpr Names kPngMasks[] = {"*.png"};
+constexpr Names kWebpExtensions[] = {".WEBP"};
+constexpr Names kWebpMasks[] = {"*.webp"};
+#if IMAGESAVER_HEIF
+constexpr Names kHeifExtensions[] = {".HEIC", ".HEIF"};
+constexpr Names kHeifMasks[] = {"*.heic", "*.heif"};
+#endif
+
+TBitmap Jpeg(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) { return DecodeJpeg(d, n, r.fit); }
+TBitmap Gif(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) { return DecodeGif(d, n, r.background); }
+TBitmap Bmp(const std::uint8_t* d, std::size_t n, const DecodeRequest&) { return ReadBmp(d, n); }
+TBitmap Png(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) { return DecodePng(d, n, r.background); }
+TBitmap Webp(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) { return DecodeWebp(d, n, r.background); }
+#if IMAGESAVER_HEIF
+TBitmap Heif(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) { return DecodeHeif(d, n, r.background); }
+#endif
+
+// JPEG, GIF and BMP in the order folders have always been searched; the
+// newer formats after them.
+constexpr PictureFormat kFormats[] = {
+    {"JPEG", kJpegExtensions, kJpegMasks, Jpeg, true},
+    {"GIF", kGifExtensions, kGifMasks, Gif, true},
+    {"BMP", kBmpExtensions, kBmpMasks, Bmp, false},
+    {"PNG", kPngExtensions, kPngMasks, Png, false},
+    {"WebP", kWebpExtensions, kWebpMasks, Webp, false},
+#if IMAGESAVER_HEIF
+    {"HEIC", kHeifExtensions, kHeifMasks, Heif, false},
+#endif
+};
+
+}  // namespace
+
+std::span<const PictureFormat> PictureFormats() { return kFormats; }
+
+std::string UpperExtension(const std::string& fileName) {
+  const std::size_t dot = fileName.find_last_of('.');
+  const std::size_t folder = fileName.find_last_of("\\/:");
+  if (dot == std::string::npos || (folder != std::string::npos && folder > dot)) return {};
+  std::string ext = fileName.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+const PictureFormat* FormatOfFile(const std::string& fileName) {
+  const std::string ext = UpperExtension(fileName);
+  for (const PictureFormat& f : kFormats)
+    for (std::string_view e : f.extensions)
+      if (ext == e) return &f;
+  return nullptr;
+}
+
+}  // namespace imagesaver

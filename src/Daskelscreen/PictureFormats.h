@@ -1,0 +1,52 @@
+#pragma once
+// The picture formats the saver knows, in one table: the extensions the
+// loader chooses a decoder by, the masks a listed folder is searched with (in
+// the order its files are added), and the decoder. A format is one row here
+// plus its decoder; formats whose library a build lacks have no row, so their
+// files are unknown there.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "Daskelscreen/DecodeLimits.h"
+#include "Daskelscreen/PictureFit.h"
+#include "graphics/Bitmap.h"
+
+namespace imagesaver {
+
+// What a decoder is told besides the file's bytes.
+struct DecodeRequest {
+  // Transparent pixels are drawn over this colour.
+  TColor background = 0;
+  // When set, the caller will fit the picture to this control; a decoder
+  // that can produce the fitted size more cheaply than the full one may do
+  // so (the fit step then has nothing left to do).
+  const FitRequest* fit = nullptr;
+};
+
+using PictureDecoder = TBitmap (*)(const std::uint8_t* data, std::size_t size, const DecodeRequest& request);
+
+struct PictureFormat {
+  std::string_view name;
+  // Upper-case, with the dot.
+  std::span<const std::string_view> extensions;
+  // The masks a listed folder is searched with, in this order.
+  std::span<const std::string_view> folderMasks;
+  PictureDecoder decode;
+  // A failed decode still leaves the picture holding a bitmap (empty when it
+  // held none), as the decoders that write into the picture's own bitmap do.
+  bool keepsBitmapOnFailure;
+};
+
+// Every format, in the order their folder masks are searched.
+std::span<const PictureFormat> PictureFormats();
+
+// The format of a file by its extension (any letter case); null when none knows it.
+const PictureFormat* FormatOfFile(const std::string& fileName);
+
+// The extension of a file name with its dot, upper-cased; empty when it has none.
+std::string UpperExtension(const std::string& fileName);
+
+}  // namespace imagesaver

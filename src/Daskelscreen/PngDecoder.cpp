@@ -1,0 +1,113 @@
+#include "Daskelscreen/PngDecoder.h"
+
+#include <csetjmp>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+namespace imagesaver {
+namespace {
+
+[[noreturn]] void Fail(const std::string& why) { throw PictureError("PNG file: " + why); }
+
+// libpng reports errors through a callback that must not return; it jumps
+// back to the guard around the call. Only plain data lives between a guard
+// and the library, so the jump skips no destructor.
+struct Reader {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0, pos = 0;
+  char message[200] = "damaged file";
+
+  ~Reader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+void OnError(png_structp png, png_const_charp text) {
+  auto* r = static_cast<Reader*>(png_get_error_ptr(png));
+  std::strncpy(r->message, text ? text : "damaged file", sizeof r->message - 1);
+  png_longjmp(png, 1);
+}
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
+  auto* r = static_cast<Reader*>(png_get_io_ptr(png));
+  if (n > r->size - r->pos) png_error(png, "file ends early");
+  std::memcpy(out, r->data + r->pos, n);
+  r->pos += n;
+}
+
+struct Layout {
+  png_uint_32 width = 0, height = 0;
+  bool alpha = false;  // rows come out with a fourth byte
+  int passes = 1;
+};
+
+// Reads the header and asks for 8-bit blue-green-red rows, with alpha when
+// the file has any (an alpha channel, or transparency in a palette or a
+// colour key). Samples are taken as they stand, whatever gamma the file notes.
+bool Open(Reader* r, Layout* out) {
+  if (setjmp(png_jmpbuf(r->png))) return false;
+  png_set_read_fn(r->png, r, ReadFromMemory);
+  png_read_info(r->png, r->info);
+  int depth = 0, colour = 0, interlace = 0;
+  png_get_IHDR(r->png, r->info, &out->width, &out->height, &depth, &colour, &interlace, nullptr, nullptr);
+  const bool keyed = png_get_valid(r->png, r->info, PNG_INFO_tRNS) != 0;
+  out->alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || keyed;
+  png_set_expand(r->png);
+  png_set_scale_16(r->png);
+  png_set_gray_to_rgb(r->png);
+  png_set_bgr(r->png);
+  out->passes = png_set_interlace_handling(r->png);
+  png_read_update_info(r->png, r->info);
+  const png_size_t rowBytes = png_get_rowbytes(r->png, r->info);
+  if (rowBytes != std::size_t{out->width} * (out->alpha ? 4 : 3)) png_error(r->png, "unexpected row layout");
+  return true;
+}
+
+// Every pass over every row; an interlaced file fills the rows pass by pass.
+bool ReadRows(Reader* r, int passes, png_bytep* rows, png_uint_32 height) {
+  if (setjmp(png_jmpbuf(r->png))) return false;
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(r->png, rows[y], nullptr);
+  png_read_end(r->png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background) {
+  if (size == 0) Fail("empty file");
+  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) Fail("not a PNG file");
+  Reader r;
+  r.data = data;
+  r.size = size;
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, OnError, OnWarning);
+  if (!r.png) Fail("out of memory");
+  r.info = png_create_info_struct(r.png);
+  if (!r.info) Fail("out of memory");
+  Layout layout;
+  if (!Open(&r, &layout)) Fail(r.message);
+  CheckDecodedSize(layout.width, layout.height, "PNG file");
+  const int w = static_cast<int>(layout.width), h = static_cast<int>(layout.height);
+  TBitmap bitmap(w, h);
+  std::vector<png_bytep> rows(layout.height);
+  std::vector<std::uint8_t> bgra;
+  if (layout.alpha) {
+    CheckDecodedSize(w * std::int64_t{4} / 3 + 1, h, "PNG file");
+    bgra.resize(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) rows[y] = bgra.data() + static_cast<std::size_t>(w) * 4 * y;
+  } else {
+    for (int y = 0; y < h; ++y) rows[y] = bitmap.Row(y);
+  }
+  if (!ReadRows(&r, layout.passes, rows.data(), layout.height)) Fail(r.message);
+  // Transparent and translucent pixels go over the background like every
+  // other format's.
+  if (layout.alpha)
+    for (int y = 0; y < h; ++y) FlattenAlphaRow(rows[y], bitmap.Row(y), w, background);
+  return bitmap;
+}
+
+}  // namespace imagesaver

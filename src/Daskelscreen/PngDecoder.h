@@ -1,0 +1,19 @@
+#pragma once
+// PNG files through libpng: every colour type and bit depth, palettes with
+// transparency and interlaced files; transparent and translucent pixels are
+// drawn over the background colour.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "Daskelscreen/DecodeLimits.h"
+#include "graphics/Bitmap.h"
+
+namespace imagesaver {
+
+TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background);
+inline TBitmap DecodePng(std::string_view bytes, TColor background) {
+  return DecodePng(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), background);
+}
+
+}  // namespace imagesaver
