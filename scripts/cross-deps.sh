@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the third-party libraries of the Windows targets (libjpeg-turbo,
-# giflib, pixman, libmpg123 and libout123) from Debian's source packages as
+# giflib, zlib, libpng, libwebp, libde265, libheif, pixman, libmpg123 and
+# libout123) from Debian's source packages as
 # static mingw libraries: i686 for the product, x86_64 for the test build that
 # runs under 64-bit Wine. Each result lives outside the work tree in a folder
 # keyed by the source versions, the target and this script, with a link named
@@ -8,7 +9,7 @@
 #   scripts/cross-deps.sh [i686|x86_64]...
 set -euo pipefail
 cache=${IMAGESAVER_CACHE:-$HOME/.cache/imagesaver}
-sources=(libjpeg-turbo giflib pixman mpg123)
+sources=(libjpeg-turbo giflib zlib libpng1.6 libwebp libde265 libheif pixman mpg123)
 if [ $# -eq 0 ]; then set -- i686 x86_64; fi
 if [ $# -gt 1 ]; then
   for cpu in "$@"; do "$0" "$cpu"; done
@@ -53,10 +54,21 @@ cat > "$work/toolchain.cmake" <<TC
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR $cpu)
 set(CMAKE_C_COMPILER $host-gcc-posix)
+set(CMAKE_CXX_COMPILER $host-g++-posix)
 set(CMAKE_RC_COMPILER $host-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/$host)
+set(CMAKE_FIND_ROOT_PATH /usr/$host $prefix)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 TC
+cmake_static() {  # cmake_static NAME [OPTION...]: configure, build and install one CMake project, static
+  local name=$1; shift
+  cmake -S "$work/$name/src" -B "$work/$name/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
+  cmake --build "$work/$name/build" >/dev/null
+  cmake --install "$work/$name/build" >/dev/null
+}
 
 # libjpeg-turbo: its CMake build, static, SIMD on (nasm).
 unpack libjpeg-turbo
@@ -72,6 +84,36 @@ unpack giflib
 make -C "$work/giflib/src" CC=$host-gcc AR=$host-ar CFLAGS="-O2 -std=gnu99" libgif.a >/dev/null
 cp "$work/giflib/src/libgif.a" "$prefix/lib/"
 cp "$work/giflib/src/gif_lib.h" "$prefix/include/"
+
+# zlib (for libpng): Debian's source leaves out its Windows makefile; the
+# library's own files compiled and archived.
+unpack zlib
+(cd "$work/zlib/src" &&
+  for f in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
+    $host-gcc -O2 -c $f.c
+  done && $host-ar rcs libz.a ./*.o)
+cp "$work/zlib/src/libz.a" "$prefix/lib/"
+cp "$work/zlib/src/zlib.h" "$work/zlib/src/zconf.h" "$prefix/include/"
+
+# libpng: its CMake build, static, no tools.
+unpack libpng1.6
+cmake_static libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+
+# libwebp: the decoder and the demuxer (first frames of animations), no tools.
+unpack libwebp
+cmake_static libwebp -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF \
+  -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF \
+  -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_LIBWEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
+
+# libde265 and libheif: the HEVC decoder built into libheif; no encoders,
+# no plugins loaded at run time, no tools.
+unpack libde265
+cmake_static libde265 -DENABLE_SDL=OFF -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF
+unpack libheif
+cmake_static libheif -DWITH_EXAMPLES=OFF -DENABLE_PLUGIN_LOADING=OFF -DWITH_LIBDE265=ON -DWITH_X265=OFF \
+  -DWITH_DAV1D=OFF -DWITH_AOM_ENCODER=OFF -DWITH_AOM_DECODER=OFF -DWITH_SvtEnc=OFF -DWITH_RAV1E=OFF \
+  -DLIBDE265_INCLUDE_DIR="$prefix/include" -DLIBDE265_LIBRARY="$prefix/lib/libde265.a"
 
 # pixman: meson, static; its static build must not mark the API for export.
 unpack pixman

@@ -94,39 +94,48 @@ bool OpenAndReadHeader(Session* s, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-bool SetScale(Session* s, unsigned denom) {
+bool SetScale(Session* s, unsigned eighths) {
   if (setjmp(s->err.jump)) return false;
   jpeg_decompress_struct& c = s->cinfo;
-  c.scale_num = 1;
-  c.scale_denom = denom;
+  c.scale_num = eighths;
+  c.scale_denom = 8;
   const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
   c.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   jpeg_calc_output_dimensions(&c);
   return true;
 }
 
-// Decodes every line: straight into the bitmap rows, or through one
-// four-byte row for CMYK files.
-bool DecodeLines(Session* s, std::uint8_t* first, std::ptrdiff_t stride, std::uint8_t* cmykRow,
-                 bool adobeInverted) {
+// Where decoded lines go: row(y) says where line y is written (three bytes
+// a pixel), done(y), when set, is told once it is there. Neither may throw
+// or allocate: they run between libjpeg's calls, under its error guard.
+struct LineSink {
+  std::uint8_t* (*row)(void* self, JDIMENSION y);
+  void (*done)(void* self, JDIMENSION y);
+  void* self;
+};
+
+// Decodes every line into the sink, through one four-byte row for CMYK files.
+bool DecodeLines(Session* s, const LineSink& sink, std::uint8_t* cmykRow, bool adobeInverted) {
   if (setjmp(s->err.jump)) return false;
   jpeg_decompress_struct& c = s->cinfo;
   jpeg_start_decompress(&c);
   while (c.output_scanline < c.output_height) {
-    std::uint8_t* out = first + stride * static_cast<std::ptrdiff_t>(c.output_scanline);
+    const JDIMENSION y = c.output_scanline;
+    std::uint8_t* out = sink.row(sink.self, y);
     JSAMPROW row = cmykRow ? cmykRow : out;
     jpeg_read_scanlines(&c, &row, 1);
-    if (!cmykRow) continue;
-    for (JDIMENSION x = 0; x < c.output_width; ++x) {
-      unsigned cc = cmykRow[4 * x], m = cmykRow[4 * x + 1], y = cmykRow[4 * x + 2],
-               k = cmykRow[4 * x + 3];
-      if (!adobeInverted) {
-        cc = 255 - cc; m = 255 - m; y = 255 - y; k = 255 - k;
+    if (cmykRow) {
+      for (JDIMENSION x = 0; x < c.output_width; ++x) {
+        unsigned cc = cmykRow[4 * x], m = cmykRow[4 * x + 1], yy = cmykRow[4 * x + 2], k = cmykRow[4 * x + 3];
+        if (!adobeInverted) {
+          cc = 255 - cc; m = 255 - m; yy = 255 - yy; k = 255 - k;
+        }
+        out[3 * x] = static_cast<std::uint8_t>((yy * k + 127) / 255);
+        out[3 * x + 1] = static_cast<std::uint8_t>((m * k + 127) / 255);
+        out[3 * x + 2] = static_cast<std::uint8_t>((cc * k + 127) / 255);
       }
-      out[3 * x] = static_cast<std::uint8_t>((y * k + 127) / 255);
-      out[3 * x + 1] = static_cast<std::uint8_t>((m * k + 127) / 255);
-      out[3 * x + 2] = static_cast<std::uint8_t>((cc * k + 127) / 255);
     }
+    if (sink.done) sink.done(sink.self, y);
   }
   jpeg_finish_decompress(&c);
   return true;
@@ -144,6 +153,12 @@ int OrientationOf(const jpeg_decompress_struct& c) {
 bool SwapsAxes(int orientation) { return orientation >= 5 && orientation <= 8; }
 
 }  // namespace
+
+unsigned ScaleCovering(std::int64_t width, std::int64_t height, const TSize& target) {
+  for (unsigned m = 1; m < 8; ++m)
+    if ((width * m + 7) / 8 >= target.cx && (height * m + 7) / 8 >= target.cy) return m;
+  return 8;
+}
 
 int ExifOrientation(const std::uint8_t* d, std::size_t size) {
   if (size < 14 || std::memcmp(d, "Exif\0\0", 6) != 0) return 1;
@@ -226,31 +241,50 @@ TBitmap DecodeJpeg(const std::uint8_t* data, std::size_t size, const FitRequest*
   if (shownW <= 0 || shownH <= 0 || shownW > (1 << 30) || shownH > (1 << 30))
     throw PictureError("JPEG file: bad size");
 
-  // The smallest libjpeg scale that still covers the fitted size.
+  // The smallest scale of eighths that still covers the fitted size: the
+  // library scales in its transform for nothing, and the area averaging
+  // after it has only the last step left to do.
   TSize target{static_cast<int>(shownW), static_cast<int>(shownH)};
-  unsigned denom = 1;
+  unsigned eighths = 8;
   if (fit) {
     target = FitSize(target.cx, target.cy, *fit);
-    for (unsigned d : {8u, 4u, 2u}) {
-      if ((shownW + d - 1) / d >= target.cx && (shownH + d - 1) / d >= target.cy) {
-        denom = d;
-        break;
-      }
-    }
+    eighths = ScaleCovering(shownW, shownH, target);
   }
-  if (!SetScale(&s, denom)) s.Fail();
+  if (!SetScale(&s, eighths)) s.Fail();
   const JDIMENSION outW = c.output_width, outH = c.output_height;
   CheckDecodedSize(outW, outH, "JPEG file");
   const bool cmyk = c.out_color_space == JCS_CMYK;
   if (!cmyk && c.output_components != 3) throw PictureError("JPEG file: unexpected colour layout");
-
-  TBitmap stored(static_cast<int>(outW), static_cast<int>(outH));
   std::vector<std::uint8_t> cmykRow(cmyk ? std::size_t{outW} * 4 : 0);
-  if (!DecodeLines(&s, stored.Bits(), stored.Stride(), cmyk ? cmykRow.data() : nullptr,
-                   c.saw_Adobe_marker != 0))
-    s.Fail();
+  std::uint8_t* const cmykBuffer = cmyk ? cmykRow.data() : nullptr;
 
-  TBitmap shown = orientation == 1 ? std::move(stored) : ApplyOrientation(stored, orientation);
+  // Shrinking the rest of the way, the lines go straight into the averaging
+  // as they are decoded (turned upright afterwards, at the fitted size).
+  const TSize stored = swap ? TSize{target.cy, target.cx} : target;
+  if (stored.cx <= static_cast<int>(outW) && stored.cy <= static_cast<int>(outH) &&
+      (stored.cx != static_cast<int>(outW) || stored.cy != static_cast<int>(outH))) {
+    struct Shrink {
+      TRowResampler resampler;
+      std::vector<std::uint8_t> line;
+    } shrink{TRowResampler(static_cast<int>(outW), static_cast<int>(outH), stored.cx, stored.cy),
+             std::vector<std::uint8_t>(std::size_t{outW} * 3)};
+    const LineSink sink{[](void* self, JDIMENSION) { return static_cast<Shrink*>(self)->line.data(); },
+                        [](void* self, JDIMENSION) {
+                          auto* s = static_cast<Shrink*>(self);
+                          s->resampler.AddRow(s->line.data());
+                        },
+                        &shrink};
+    if (!DecodeLines(&s, sink, cmykBuffer, c.saw_Adobe_marker != 0)) s.Fail();
+    TBitmap fitted = shrink.resampler.Finish();
+    if (orientation == 1) return fitted;
+    return ApplyOrientation(fitted, orientation);
+  }
+
+  TBitmap decoded(static_cast<int>(outW), static_cast<int>(outH));
+  const LineSink sink{[](void* self, JDIMENSION y) { return static_cast<TBitmap*>(self)->Row(static_cast<int>(y)); },
+                      nullptr, &decoded};
+  if (!DecodeLines(&s, sink, cmykBuffer, c.saw_Adobe_marker != 0)) s.Fail();
+  TBitmap shown = orientation == 1 ? std::move(decoded) : ApplyOrientation(decoded, orientation);
   if (shown.Width() != target.cx || shown.Height() != target.cy)
     return ResampleArea(shown, target.cx, target.cy);
   return shown;

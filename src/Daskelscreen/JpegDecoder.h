@@ -1,9 +1,10 @@
 #pragma once
 // JPEG files through libjpeg-turbo. Phones store pictures sideways with an
 // EXIF orientation tag; the decoder turns them upright. When the picture is
-// to be fitted to a much smaller control it decodes at 1/2, 1/4 or 1/8 of
-// its size and scales the rest of the way, giving exactly the size a full
-// decode and fit would give.
+// to be fitted to a smaller control it decodes straight to the smallest
+// scale of eighths (1/8 to 7/8) that still covers the fitted size, and
+// area-averages the rest of the way, giving exactly the size a full decode
+// and fit would give.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -27,6 +28,10 @@ TBitmap DecodeJpeg(const std::uint8_t* data, std::size_t size, const FitRequest*
 inline TBitmap DecodeJpeg(std::string_view bytes, const FitRequest* fit = nullptr) {
   return DecodeJpeg(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), fit);
 }
+
+// The number of eighths (1..8) a width x height picture is decoded at to
+// cover target: the smallest whose rounded-up size is at least the target.
+unsigned ScaleCovering(std::int64_t width, std::int64_t height, const TSize& target);
 
 // The orientation value of an EXIF block (the APP1 payload starting with
 // "Exif\0\0"); 1 when the block holds none or is damaged.

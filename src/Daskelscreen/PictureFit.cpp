@@ -96,4 +96,91 @@ TBitmap ResampleArea(const TBitmap& src, int width, int height) {
   return dst;
 }
 
+struct TRowResampler::State {
+  State(int sw, int sh, int w, int h)
+      : srcH(sh), dstH(h), tx(sw, w), out(w, h), rowFloats(static_cast<std::size_t>(sw) * 3) {
+    // Two spare pixels past the end, always zero, for the three-tap loop.
+    for (auto& a : acc) a.assign(rowFloats + 6, 0.0f);
+    if (tx.maxCount <= 3) {
+      three.assign(static_cast<std::size_t>(w) * 3, 0.0f);
+      for (int x = 0; x < w; ++x)
+        for (int i = 0; i < tx.count[x]; ++i) three[3 * x + i] = tx.weight[tx.offset[x] + i];
+    }
+  }
+  // Destination row d spans [d*srcH, (d+1)*srcH) and source row i spans
+  // [i*dstH, (i+1)*dstH), in units of 1/dstH source rows; shrinking, a
+  // source row touches at most two destination rows.
+  std::int64_t srcH, dstH;
+  Taps tx;
+  TBitmap out;
+  std::size_t rowFloats;
+  std::vector<float> acc[2];
+  std::vector<float> three;  // three weights a destination pixel, when none needs more
+  std::int64_t next = 0;     // the source row expected next
+
+  // Filters destination row d across. Shrinking by less than half, a
+  // destination pixel covers at most three source pixels: those take a
+  // loop of three taps (the missing ones weighing nothing), which has no
+  // branch to mispredict.
+  void Across(int d) {
+    const float* in = acc[d & 1].data();
+    std::uint8_t* o = out.Row(d);
+    const int w = out.Width();
+    // The sums stay within 0..255 but for rounding; held there as integers,
+    // which compiles without branches.
+    auto byte = [](float v) {
+      const int i = static_cast<int>(v + 0.5f);
+      return static_cast<std::uint8_t>(i < 0 ? 0 : i > 255 ? 255 : i);
+    };
+    auto store = [&](int x, float b, float g, float r) {
+      o[3 * x] = byte(b);
+      o[3 * x + 1] = byte(g);
+      o[3 * x + 2] = byte(r);
+    };
+    if (!three.empty()) {
+      for (int x = 0; x < w; ++x) {
+        const float* p = in + static_cast<std::size_t>(tx.first[x]) * 3;
+        const float* k = three.data() + 3 * x;
+        store(x, k[0] * p[0] + k[1] * p[3] + k[2] * p[6], k[0] * p[1] + k[1] * p[4] + k[2] * p[7],
+              k[0] * p[2] + k[1] * p[5] + k[2] * p[8]);
+      }
+    } else {
+      for (int x = 0; x < w; ++x) {
+        const float* p = in + static_cast<std::size_t>(tx.first[x]) * 3;
+        const float* k = tx.weight.data() + tx.offset[x];
+        float b = 0, g = 0, r = 0;
+        for (int i = 0; i < tx.count[x]; ++i, p += 3) {
+          b += k[i] * p[0];
+          g += k[i] * p[1];
+          r += k[i] * p[2];
+        }
+        store(x, b, g, r);
+      }
+    }
+    std::fill(acc[d & 1].begin(), acc[d & 1].end(), 0.0f);
+  }
+};
+
+TRowResampler::TRowResampler(int srcWidth, int srcHeight, int width, int height)
+    : state_(std::make_unique<State>(srcWidth, srcHeight, width, height)) {}
+TRowResampler::~TRowResampler() = default;
+
+void TRowResampler::AddRow(const std::uint8_t* row) {
+  State& s = *state_;
+  if (s.next >= s.srcH) return;
+  const std::int64_t lo = s.next * s.dstH, hi = lo + s.dstH;
+  const std::int64_t first = lo / s.srcH, last = (hi - 1) / s.srcH;
+  for (std::int64_t d = first; d <= last; ++d) {
+    const std::int64_t a = std::max(lo, d * s.srcH), b = std::min(hi, (d + 1) * s.srcH);
+    const float w = static_cast<float>(static_cast<double>(b - a) / static_cast<double>(s.srcH));
+    float* acc = s.acc[d & 1].data();
+    for (std::size_t i = 0; i < s.rowFloats; ++i) acc[i] += w * static_cast<float>(row[i]);
+    // This source row ends destination row d.
+    if (hi >= (d + 1) * s.srcH) s.Across(static_cast<int>(d));
+  }
+  ++s.next;
+}
+
+TBitmap TRowResampler::Finish() { return std::move(state_->out); }
+
 }  // namespace imagesaver

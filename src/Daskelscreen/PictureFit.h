@@ -2,6 +2,9 @@
 // Fitting a picture to the control: the size it gets, and the resampling
 // that produces it. A picture stays on screen for seconds, so the fit uses
 // area averaging rather than the nearest-neighbour copies of the transitions.
+#include <cstdint>
+#include <memory>
+
 #include "graphics/Bitmap.h"
 
 namespace imagesaver {
@@ -27,5 +30,29 @@ TSize FitSize(int pw, int ph, const FitRequest& fit);
 // src scaled to width x height: each destination pixel is the average of the
 // source area it covers (weighted by coverage at the edges).
 TBitmap ResampleArea(const TBitmap& src, int width, int height);
+
+// The same averaging for a picture that shrinks in both directions, fed one
+// source row at a time from the top: each row is added into the (at most
+// two) destination rows it covers, and a destination row is filtered across
+// once it is complete. A decoder can feed it as it decodes, so the picture
+// never exists at its decoded size, and only the destination rows are
+// filtered across.
+class TRowResampler {
+ public:
+  // Requires 0 < width <= srcWidth and 0 < height <= srcHeight.
+  TRowResampler(int srcWidth, int srcHeight, int width, int height);
+  ~TRowResampler();
+  TRowResampler(const TRowResampler&) = delete;
+  TRowResampler& operator=(const TRowResampler&) = delete;
+
+  // The next source row: srcWidth blue-green-red pixels.
+  void AddRow(const std::uint8_t* row);
+  // The result, once every source row has been added.
+  TBitmap Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace imagesaver

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include <jpeglib.h>
 
 #include "Daskelscreen/JpegDecoder.h"
 #include "pictures/PictureFixtures.h"
@@ -117,8 +120,9 @@ TEST(JpegDecoder, IgnoresBrokenOrUnknownOrientationBlocks) {
 }
 
 // A big photo fitted to a small control: the scaled decode must give the
-// very size a full decode followed by the fit gives, and nearly the same
-// pixels.
+// very size a full decode followed by the fit gives, and nearly its pixels.
+// Printed beside it: how close the earlier decode at 1/2, 1/4 or 1/8 of the
+// size (or whole, and then exactly the reference) came.
 struct BigPhotoCase {
   int w, h, orientation;
   FitRequest fit;
@@ -126,7 +130,57 @@ struct BigPhotoCase {
 
 class BigPhotos : public ::testing::TestWithParam<BigPhotoCase> {};
 
-TEST_P(BigPhotos, ScaledDecodeMatchesFullDecodeThenFit) {
+// How far a picture is from the reference: mean and largest difference of a sample.
+struct Distance {
+  double mean = 0;
+  int worst = 0;
+};
+Distance DistanceBetween(const TBitmap& a, const TBitmap& b) {
+  Distance d;
+  double sum = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width() * 3; ++x) {
+      const int diff = std::abs(a.Row(y)[x] - b.Row(y)[x]);
+      sum += diff;
+      d.worst = std::max(d.worst, diff);
+    }
+  d.mean = sum / (a.Width() * a.Height() * 3.0);
+  return d;
+}
+
+// The earlier way: decoded at the smallest of 1/8, 1/4 and 1/2 that covers
+// the fitted size (or whole), then area-averaged.
+TBitmap PowerOfTwoDecodeThenFit(const std::string& file, int orientation, const TSize& fitted) {
+  jpeg_decompress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&c);
+  jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&c, TRUE);
+  const bool swap = orientation >= 5;
+  const int shownW = static_cast<int>(swap ? c.image_height : c.image_width);
+  const int shownH = static_cast<int>(swap ? c.image_width : c.image_height);
+  unsigned denom = 1;
+  for (unsigned d : {8u, 4u, 2u})
+    if (static_cast<int>((shownW + d - 1) / d) >= fitted.cx && static_cast<int>((shownH + d - 1) / d) >= fitted.cy) {
+      denom = d;
+      break;
+    }
+  c.scale_num = 1;
+  c.scale_denom = denom;
+  c.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&c);
+  TBitmap stored(static_cast<int>(c.output_width), static_cast<int>(c.output_height));
+  while (c.output_scanline < c.output_height) {
+    JSAMPROW row = stored.Row(static_cast<int>(c.output_scanline));
+    jpeg_read_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_decompress(&c);
+  jpeg_destroy_decompress(&c);
+  return ResampleArea(ApplyOrientation(stored, orientation), fitted.cx, fitted.cy);
+}
+
+TEST_P(BigPhotos, ScaledDecodeComesCloseToFullDecodeThenFit) {
   const BigPhotoCase& c = GetParam();
   const std::string file = EncodeJpeg(PhotoLike(c.w, c.h, 3), {.quality = 90, .orientation = c.orientation});
   const TBitmap full = DecodeJpeg(file);
@@ -135,20 +189,27 @@ TEST_P(BigPhotos, ScaledDecodeMatchesFullDecodeThenFit) {
   const TBitmap quick = DecodeJpeg(file, &c.fit);
   ASSERT_EQ(quick.Width(), fitted.cx);
   ASSERT_EQ(quick.Height(), fitted.cy);
-  double difference = 0;
-  for (int y = 0; y < quick.Height(); ++y)
-    for (int x = 0; x < quick.Width() * 3; ++x) difference += std::abs(quick.Row(y)[x] - reference.Row(y)[x]);
-  EXPECT_LT(difference / (quick.Width() * quick.Height() * 3.0), 3.0);
+  const Distance now = DistanceBetween(quick, reference);
+  const Distance before = DistanceBetween(PowerOfTwoDecodeThenFit(file, c.orientation, fitted), reference);
+  std::printf("%dx%d to %dx%d: mean %.3f worst %d (by powers of two: mean %.3f worst %d)\n", c.w, c.h,
+              fitted.cx, fitted.cy, now.mean, now.worst, before.mean, before.worst);
+  EXPECT_LT(now.mean, 1.0);
+  EXPECT_LE(now.worst, 8);
+  // Where both ways decode at the same scale, they agree.
+  if (before.mean > 0 && std::abs(now.mean - before.mean) < 1e-9) EXPECT_EQ(now.worst, before.worst);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, BigPhotos,
-    ::testing::Values(BigPhotoCase{1600, 1200, 0, {320, 240, false}},   // exactly 1/5: decoded at 1/4
+    ::testing::Values(BigPhotoCase{1600, 1200, 0, {320, 240, false}},   // exactly 1/5: decoded at 2/8
                       BigPhotoCase{2001, 999, 0, {250, 250, false}},    // odd sizes: 1/8 rounds up
                       BigPhotoCase{2001, 999, 0, {252, 250, false}},    // just too large for 1/8
                       BigPhotoCase{1200, 1600, 6, {300, 400, false}},   // sideways photo
                       BigPhotoCase{1000, 900, 0, {1024, 768, true}},    // enlarged: no shortcut
-                      BigPhotoCase{1024, 768, 0, {1024, 768, false}})); // same size: unchanged
+                      BigPhotoCase{1024, 768, 0, {1024, 768, false}},   // same size: unchanged
+                      BigPhotoCase{2560, 1600, 0, {1920, 1080, false}}, // 6/8, then the last step
+                      BigPhotoCase{3000, 2000, 8, {1024, 768, false}},  // sideways, 3/8
+                      BigPhotoCase{2400, 1800, 0, {1800, 1350, false}})); // exactly 6/8
 
 TEST(JpegDecoder, FitsAPictureTooLargeToDecodeWhole) {
   // 10000 x 9000 pixels would take 270 MB decoded: refused at full size,

@@ -110,6 +110,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::string name;
     double realNs, cpuNs;
     double ratio = 0, wallRatio = 0;  // against the baseline timed alongside, when there was one
+    double vsLibrary = 0;              // against a library's own work timed alongside
   };
   std::vector<Result> results;
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -119,6 +120,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         Result result{r.benchmark_name(), r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
         if (const auto c = r.counters.find("ratio"); c != r.counters.end()) result.ratio = c->second;
         if (const auto c = r.counters.find("wall_ratio"); c != r.counters.end()) result.wallRatio = c->second;
+        if (const auto c = r.counters.find("vs_library"); c != r.counters.end()) result.vsLibrary = c->second;
         results.push_back(result);
       }
   }
@@ -179,7 +181,7 @@ int main(int argc, char** argv) {
   std::printf("\nRatio to two full frame copies of the same size, timed between its own frames\n"
               "(processor time; wall-clock time in brackets, which other load on the machine inflates):\n");
   for (const auto& r : reporter.results) {
-    if (r.name.rfind("baseline/", 0) == 0) continue;
+    if (r.name.rfind("baseline/", 0) == 0 || r.vsLibrary > 0) continue;
     if (r.ratio > 0) {
       std::printf("  %-56s %6.2fx  (%5.2fx)\n", ShortName(r.name).c_str(), r.ratio, r.wallRatio);
       continue;
@@ -192,6 +194,15 @@ int main(int argc, char** argv) {
   }
   for (const FrameSize& s : kSizes)
     if (baseline.find(s.name) == baseline.end()) std::printf("  (no baseline ran for %s)\n", s.name);
+  bool header = false;
+  for (const auto& r : reporter.results) {
+    if (r.vsLibrary <= 0) continue;
+    if (!header)
+      std::printf("\nRatio to the library's own decode of the same file to the same scale, timed alternately\n"
+                  "(processor time):\n");
+    header = true;
+    std::printf("  %-56s %6.2fx\n", ShortName(r.name).c_str(), r.vsLibrary);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -1,12 +1,18 @@
 // Preparing a big photo for the screen: a 6000 x 4000 JPEG fitted to a
 // 1920 x 1080 control, decoded at a reduced scale and area-averaged, against
 // a full-size decode followed by a nearest-neighbour fit, in the same run.
+// And every JPEG prepare against the library's own decode of the same file to
+// the same scale of eighths, timed alternately in one benchmark.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include <jpeglib.h>
 
@@ -18,9 +24,8 @@ namespace imagesaver::bench {
 namespace {
 
 // Smooth light and colour with fine grain, as in a photo, at quality 90.
-const std::string& BigPhoto() {
-  static const std::string file = [] {
-    const int w = 6000, h = 4000;
+std::string EncodePhoto(int w, int h, bool progressive) {
+  {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -34,6 +39,7 @@ const std::string& BigPhoto() {
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 90, TRUE);
+    if (progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
     std::mt19937 rng(11);
@@ -55,8 +61,83 @@ const std::string& BigPhoto() {
     jpeg_destroy_compress(&c);
     std::free(out);
     return s;
-  }();
+  }
+}
+
+const std::string& BigPhoto() {
+  static const std::string file = EncodePhoto(6000, 4000, false);
   return file;
+}
+
+struct JpegFile {
+  const char* name;
+  int w, h;
+  bool progressive;
+};
+constexpr JpegFile kJpegFiles[] = {
+    {"6000x4000", 6000, 4000, false}, {"6000x4000_progressive", 6000, 4000, true}, {"2560x1600", 2560, 1600, false}};
+
+const std::string& Photo(const JpegFile& f) {
+  static std::map<std::string, std::string> files;
+  auto& slot = files[f.name];
+  if (slot.empty()) slot = EncodePhoto(f.w, f.h, f.progressive);
+  return slot;
+}
+
+// The library on its own: the file decoded to a scale of eighths into a new
+// buffer of blue-green-red rows, several rows a call, as turbojpeg's
+// tjDecompress2 does.
+std::unique_ptr<unsigned char[]> LibraryDecode(const std::string& file, unsigned eighths) {
+  jpeg_decompress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&c);
+  jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&c, TRUE);
+  c.scale_num = eighths;
+  c.scale_denom = 8;
+  c.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&c);
+  const std::size_t stride = std::size_t{c.output_width} * 3;
+  std::unique_ptr<unsigned char[]> out(new unsigned char[stride * c.output_height]);
+  std::vector<JSAMPROW> rows(c.output_height);
+  for (JDIMENSION y = 0; y < c.output_height; ++y) rows[y] = out.get() + stride * y;
+  while (c.output_scanline < c.output_height)
+    jpeg_read_scanlines(&c, rows.data() + c.output_scanline, c.output_height - c.output_scanline);
+  jpeg_finish_decompress(&c);
+  jpeg_destroy_decompress(&c);
+  return out;
+}
+
+double ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// Prepares the file for the screen and decodes it with the library alone,
+// alternately; "vs_library" is the ratio of their processor times.
+void PrepareAgainstLibrary(benchmark::State& state, const JpegFile& f, const FitRequest& screen) {
+  const std::string& file = Photo(f);
+  const TSize fitted = FitSize(f.w, f.h, screen);
+  const unsigned eighths = ScaleCovering(f.w, f.h, fitted);
+  double own = 0, library = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadCpuNs();
+    const TBitmap prepared = DecodeJpeg(file, &screen);
+    benchmark::DoNotOptimize(prepared.Bits());
+    const double t1 = ThreadCpuNs();
+    state.PauseTiming();
+    const double t2 = ThreadCpuNs();
+    const auto plain = LibraryDecode(file, eighths);
+    benchmark::DoNotOptimize(plain.get());
+    const double t3 = ThreadCpuNs();
+    state.ResumeTiming();
+    own += t1 - t0;
+    library += t3 - t2;
+  }
+  if (library > 0) state.counters["vs_library"] = own / library;
+  state.counters["eighths"] = eighths;
 }
 
 constexpr FitRequest kScreen{1920, 1080, false};
@@ -82,6 +163,14 @@ struct Register {
         benchmark::DoNotOptimize(fitted.Bits());
       }
     })->Unit(benchmark::kMicrosecond), 1.0);
+    for (const JpegFile& f : kJpegFiles)
+      for (const FrameSize& size : kSizes) {
+        const FitRequest screen{size.w, size.h, false};
+        const std::string name = std::string("pictures/jpeg_prepare_vs_library/") + f.name + "/" + size.name;
+        WithMinTime(benchmark::RegisterBenchmark(name.c_str(), [f, screen](benchmark::State& state) {
+          PrepareAgainstLibrary(state, f, screen);
+        })->Unit(benchmark::kMillisecond), 1.0);
+      }
   }
 } registerPictures;
 
