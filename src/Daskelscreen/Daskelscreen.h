@@ -4,6 +4,7 @@
 // composed off screen (RenderFrame) and painted, centred or stretched, over
 // a background. The frame loop runs on a pacing thread whose steps execute
 // on the main thread, or in-line on the main thread with message pumping.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,7 +73,9 @@ struct TPreparedPicture {
   bool keepsBitmap = false; // a failed load still leaves Picture a bitmap (see LoadGraphicFile)
   TBitmap bitmap;
 };
-TPreparedPicture PreparePicture(IFileSystem* files, const std::string& fileName, const TPrepareRequest& request);
+// Once cancel is set, a decode in progress may stop early (preparing nothing).
+TPreparedPicture PreparePicture(IFileSystem* files, const std::string& fileName, const TPrepareRequest& request,
+                                const std::atomic<bool>* cancel = nullptr);
 
 class TCustomDaskelscreen : public IControlClient {
  public:

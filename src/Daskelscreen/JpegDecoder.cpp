@@ -1,5 +1,6 @@
 #include "Daskelscreen/JpegDecoder.h"
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -42,10 +43,21 @@ void EmitMessage(j_common_ptr cinfo, int level) {
 
 void OutputMessage(j_common_ptr) {}
 
-// Damaged progressive files can declare endless scans.
+struct ProgressManager {
+  jpeg_progress_mgr pub;
+  const std::atomic<bool>* cancel;
+};
+
+// Damaged progressive files can declare endless scans; a decode nobody
+// waits for any more ends early.
 void Progress(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
   auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  const auto* progress = reinterpret_cast<const ProgressManager*>(cinfo->progress);
+  if (progress->cancel && progress->cancel->load(std::memory_order_relaxed)) {
+    std::strcpy(reinterpret_cast<ErrorManager*>(cinfo->err)->message, "cancelled");
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+  }
   if (d->input_scan_number > 500) {
     cinfo->err->msg_code = JERR_BAD_SCAN_SCRIPT;
     ErrorExit(cinfo);
@@ -59,7 +71,7 @@ constexpr long kMaxLibraryMemory = 512L << 20;
 struct Session {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
-  jpeg_progress_mgr progress;
+  ProgressManager progress;
   bool created = false;
 
   Session() {
@@ -86,8 +98,8 @@ bool OpenAndReadHeader(Session* s, const std::uint8_t* data, std::size_t size) {
   jpeg_create_decompress(&s->cinfo);
   s->created = true;
   s->cinfo.mem->max_memory_to_use = kMaxLibraryMemory;
-  s->progress.progress_monitor = Progress;
-  s->cinfo.progress = &s->progress;
+  s->progress.pub.progress_monitor = Progress;
+  s->cinfo.progress = &s->progress.pub;
   jpeg_mem_src(&s->cinfo, data, static_cast<unsigned long>(size));
   jpeg_save_markers(&s->cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&s->cinfo, TRUE);
@@ -229,8 +241,10 @@ JpegInfo ReadJpegInfo(const std::uint8_t* data, std::size_t size) {
   return info;
 }
 
-TBitmap DecodeJpeg(const std::uint8_t* data, std::size_t size, const FitRequest* fit) {
+TBitmap DecodeJpeg(const std::uint8_t* data, std::size_t size, const FitRequest* fit,
+                   const std::atomic<bool>* cancel) {
   Session s;
+  s.progress.cancel = cancel;
   if (size == 0) throw PictureError("JPEG file: empty file");
   if (!OpenAndReadHeader(&s, data, size)) s.Fail();
   jpeg_decompress_struct& c = s.cinfo;

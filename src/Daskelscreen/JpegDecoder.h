@@ -5,6 +5,7 @@
 // scale of eighths (1/8 to 7/8) that still covers the fitted size, and
 // area-averages the rest of the way, giving exactly the size a full decode
 // and fit would give.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -23,8 +24,10 @@ struct JpegInfo {
 JpegInfo ReadJpegInfo(const std::uint8_t* data, std::size_t size);
 
 // Decodes the whole picture, upright. With fit, it comes back already fitted
-// (to FitSize of its upright size).
-TBitmap DecodeJpeg(const std::uint8_t* data, std::size_t size, const FitRequest* fit = nullptr);
+// (to FitSize of its upright size). Once cancel is set, the decode stops
+// with a PictureError at the next line.
+TBitmap DecodeJpeg(const std::uint8_t* data, std::size_t size, const FitRequest* fit = nullptr,
+                   const std::atomic<bool>* cancel = nullptr);
 inline TBitmap DecodeJpeg(std::string_view bytes, const FitRequest* fit = nullptr) {
   return DecodeJpeg(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), fit);
 }

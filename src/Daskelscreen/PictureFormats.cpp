@@ -32,7 +32,9 @@ constexpr Names kHeifExtensions[] = {".HEIC", ".HEIF"};
 constexpr Names kHeifMasks[] = {"*.heic", "*.heif"};
 #endif
 
-TBitmap Jpeg(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) { return DecodeJpeg(d, n, r.fit); }
+TBitmap Jpeg(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
+  return DecodeJpeg(d, n, r.fit, r.cancel);
+}
 TBitmap Gif(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) { return DecodeGif(d, n, r.background); }
 TBitmap Bmp(const std::uint8_t* d, std::size_t n, const DecodeRequest&) { return ReadBmp(d, n); }
 TBitmap Png(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) { return DecodePng(d, n, r.background); }
@@ -54,10 +56,7 @@ constexpr PictureFormat kFormats[] = {
 #endif
 };
 
-}  // namespace
-
-std::span<const PictureFormat> PictureFormats() { return kFormats; }
-
+// The extension with its dot, upper-cased; empty when the name has none.
 std::string UpperExtension(const std::string& fileName) {
   const std::size_t dot = fileName.find_last_of('.');
   const std::size_t folder = fileName.find_last_of("\\/:");
@@ -66,6 +65,10 @@ std::string UpperExtension(const std::string& fileName) {
   for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return ext;
 }
+
+}  // namespace
+
+std::span<const PictureFormat> PictureFormats() { return kFormats; }
 
 const PictureFormat* FormatOfFile(const std::string& fileName) {
   const std::string ext = UpperExtension(fileName);

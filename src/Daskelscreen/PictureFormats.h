@@ -4,6 +4,7 @@
 // the order its files are added), and the decoder. A format is one row here
 // plus its decoder; formats whose library a build lacks have no row, so their
 // files are unknown there.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -24,6 +25,8 @@ struct DecodeRequest {
   // that can produce the fitted size more cheaply than the full one may do
   // so (the fit step then has nothing left to do).
   const FitRequest* fit = nullptr;
+  // Once set, a decoder that can stop early does so (with a PictureError).
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 using PictureDecoder = TBitmap (*)(const std::uint8_t* data, std::size_t size, const DecodeRequest& request);
@@ -45,8 +48,5 @@ std::span<const PictureFormat> PictureFormats();
 
 // The format of a file by its extension (any letter case); null when none knows it.
 const PictureFormat* FormatOfFile(const std::string& fileName);
-
-// The extension of a file name with its dot, upper-cased; empty when it has none.
-std::string UpperExtension(const std::string& fileName);
 
 }  // namespace imagesaver

@@ -32,14 +32,15 @@ TBitmap DecodeFile(IFileSystem* files, const std::string& fileName, const Pictur
 
 }  // namespace
 
-TPreparedPicture PreparePicture(IFileSystem* files, const std::string& fileName, const TPrepareRequest& request) {
+TPreparedPicture PreparePicture(IFileSystem* files, const std::string& fileName, const TPrepareRequest& request,
+                                const std::atomic<bool>* cancel) {
   TPreparedPicture p;
   p.fileName = fileName;
   p.request = request;
   const PictureFormat* format = FormatOfFile(fileName);
   p.keepsBitmap = format && format->keepsBitmapOnFailure;
   try {
-    const DecodeRequest decode{request.background, request.fit ? &request.control : nullptr};
+    const DecodeRequest decode{request.background, request.fit ? &request.control : nullptr, cancel};
     TBitmap b = DecodeFile(files, fileName, format, decode);
     if (request.fit) {
       const TSize size = FitSize(b.Width(), b.Height(), request.control);

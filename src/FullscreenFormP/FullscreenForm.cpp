@@ -95,7 +95,7 @@ void TFullscreenForm::FormClose() {
   }
   if (FRunner) {
     if (FRunner->FDisplay) FRunner->FDisplay->Stop();
-    if (FRunner->FTimer) FRunner->FTimer->SetEnabled(false);
+    FRunner->Halt();
   }
   FHost.Saver.SetSaverRunning(true, true);
 }

@@ -1,6 +1,8 @@
 #include "FullscreenFormP/RunDaskelscreen.h"
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 #include <cctype>
 #include <limits>
 
@@ -9,7 +11,26 @@
 
 namespace imagesaver {
 
+// A picture prepared on a worker thread. The worker writes fileName's
+// stamp and result; the main thread reads them only after the worker's
+// termination notification (Prepared) has run, and alone touches the rest.
+struct TRunDaskelscreen::TAhead {
+  std::string fileName;
+  TPrepareRequest request;
+  std::optional<TFileStamp> stamp;  // of the file before it was read
+  TPreparedPicture result;
+  std::atomic<bool> cancel{false};
+  std::shared_ptr<IFrameThread> thread;
+  bool ready = false;
+  bool abandoned = false;
+};
+
 namespace {
+
+// A tick that waited for its picture goes on this soon after it is ready,
+// from the message loop (the worker's notification may come while the
+// main thread waits for a frame thread).
+constexpr std::uint32_t kResumeMs = 1;
 
 struct TSpeed {
   int step;
@@ -74,19 +95,37 @@ TRunDaskelscreen::TRunDaskelscreen(TSlideshowWindow& Owner, bool Preview)
     FFileName.clear();
     FIndex = -1;
 
+    FResumeTimer = Owner.timers.CreateTimer();
+    FResumeTimer->SetInterval(kResumeMs);
+    FResumeTimer->SetOnTimer([this] { ResumeTick(); });
+
     FTimer = Owner.timers.CreateTimer();
     FTimer->SetInterval(kFirstTickMs);
     FTimer->SetOnTimer([this] { TimerTick(); });
     FTimer->SetEnabled(true);
     FFirst = true;
+    PrepareAhead();
   } catch (...) {
   }
 }
 
 TRunDaskelscreen::~TRunDaskelscreen() {
-  if (FTimer) FTimer->SetEnabled(false);
+  Halt();
   // The display outlives us (the window owns it); it must not call back.
   if (FDisplay) FDisplay->OnComplete = nullptr;
+  // The workers read files through the host; they end before it may go.
+  // (Waiting runs their notifications, which leave FRetired.)
+  const std::vector<std::shared_ptr<TAhead>> retired = FRetired;
+  for (const auto& job : retired)
+    if (job->thread && !job->thread->Finished()) job->thread->WaitFor();
+  FRetired.clear();
+}
+
+void TRunDaskelscreen::Halt() {
+  if (FTimer) FTimer->SetEnabled(false);
+  if (FResumeTimer) FResumeTimer->SetEnabled(false);
+  FWaiting = false;
+  DropAhead();
 }
 
 void TRunDaskelscreen::ApplySettings() {
@@ -129,13 +168,122 @@ void TRunDaskelscreen::ApplySettings() {
 void TRunDaskelscreen::TimerTick() {
   FTimer->SetEnabled(false);
   FTimer->SetInterval(IntervalMilliseconds(FSettings.ImageInterval));
+  if (FWaiting) return;
   LoadNextPicture();
+  // A picture still being prepared: ResumeTick finishes the tick.
+  if (FWaiting) return;
   StartNextTransition();
 }
 
 void TRunDaskelscreen::TransitionCompleted() {
   Emit({TSlideshowEvent::Complete});
   if (FTimer) FTimer->SetEnabled(true);
+  PrepareAhead();
+}
+
+std::string TRunDaskelscreen::NextPictureName() {
+  if (SplashTest()) return FSettings.SplashImage;
+  const TStringList& list = FSettings.PictureList;
+  // Stored pictures are restored into a copy at their tick.
+  if (list.empty() || FSettings.ImageEncrypt) return {};
+  const int count = static_cast<int>(list.size());
+  const int index = FSettings.RandomImage ? PeekRandom(count) : (FIndex + 1 >= count ? 0 : FIndex + 1);
+  return list[static_cast<std::size_t>(index)];
+}
+
+void TRunDaskelscreen::PrepareAhead() {
+  if (!FOwner.decodeAhead || !FDisplay || FWaiting || !FTimer || !FTimer->Enabled() || FTimer->Interval() == 0) return;
+  try {
+    const std::string name = NextPictureName();
+    if (name.empty() || !FOwner.files.FileExists(name)) {
+      DropAhead();
+      return;
+    }
+    const TPrepareRequest request = FDisplay->PrepareRequest();
+    if (FAhead && FAhead->fileName == name && FAhead->request == request) return;
+    StartPreparing(name, request);
+  } catch (...) {
+    // Without a worker the tick loads the picture itself.
+  }
+}
+
+void TRunDaskelscreen::StartPreparing(const std::string& fileName, const TPrepareRequest& request) {
+  DropAhead();
+  auto job = std::make_shared<TAhead>();
+  job->fileName = fileName;
+  job->request = request;
+  IFileSystem* files = &FOwner.files;
+  // Below the frame thread's priority: the transition on screen comes first.
+  job->thread = FOwner.threads.StartThread(
+      tpLower,
+      [job, files](IFrameThread&) {
+        // The stamp before the bytes: a write in between makes the stamp
+        // stale, and the tick prepares the picture again.
+        job->stamp = files->Stamp(job->fileName);
+        job->result = PreparePicture(files, job->fileName, job->request, &job->cancel);
+      },
+      [this, job] { Prepared(job); });
+  FAhead = std::move(job);
+}
+
+void TRunDaskelscreen::Prepared(const std::shared_ptr<TAhead>& job) {
+  if (job->abandoned) {
+    FRetired.erase(std::remove(FRetired.begin(), FRetired.end(), job), FRetired.end());
+    return;
+  }
+  job->ready = true;
+  if (FWaiting && job == FAhead && FResumeTimer) FResumeTimer->SetEnabled(true);
+}
+
+void TRunDaskelscreen::DropAhead() {
+  if (!FAhead) return;
+  if (!FAhead->ready) {
+    FAhead->abandoned = true;
+    FAhead->cancel = true;
+    if (FAhead->thread) FAhead->thread->Terminate();
+    FRetired.push_back(FAhead);
+  }
+  FAhead.reset();
+}
+
+void TRunDaskelscreen::LoadPicture(const std::string& fileName) {
+  if (!FOwner.decodeAhead) {
+    FDisplay->LoadPictureFile(fileName);
+    return;
+  }
+  const TPrepareRequest request = FDisplay->PrepareRequest();
+  if (FAhead && (FAhead->fileName != fileName || !(FAhead->request == request))) DropAhead();
+  if (FAhead && FAhead->ready) {
+    const std::optional<TFileStamp> now = FOwner.files.Stamp(fileName);
+    if (now && FAhead->stamp && *now == *FAhead->stamp) {
+      std::shared_ptr<TAhead> job = std::move(FAhead);
+      FDisplay->PlacePicture(std::move(job->result));
+      return;
+    }
+    // Changed since it was read.
+    DropAhead();
+  }
+  if (!FAhead) {
+    try {
+      StartPreparing(fileName, request);
+    } catch (...) {
+      FDisplay->LoadPictureFile(fileName);
+      return;
+    }
+  }
+  FWaiting = true;
+}
+
+void TRunDaskelscreen::ResumeTick() {
+  FResumeTimer->SetEnabled(false);
+  if (!FWaiting) return;
+  FWaiting = false;
+  try {
+    if (FAhead) LoadPicture(std::string(FAhead->fileName));
+  } catch (...) {
+  }
+  if (FWaiting) return;
+  StartNextTransition();
 }
 
 bool TRunDaskelscreen::SplashTest() {
@@ -149,7 +297,7 @@ void TRunDaskelscreen::LoadNextPicture() {
       // The splash picture never carries a caption.
       FDisplay->FCaption.clear();
       Emit({TSlideshowEvent::Load, FSettings.SplashImage});
-      FDisplay->LoadPictureFile(FSettings.SplashImage);
+      LoadPicture(FSettings.SplashImage);
       return;
     }
     const TStringList& list = FSettings.PictureList;
@@ -173,7 +321,7 @@ void TRunDaskelscreen::LoadNextPicture() {
     if (FSettings.ImageEncrypt)
       LoadRestoredPicture();
     else
-      FDisplay->LoadPictureFile(FFileName);
+      LoadPicture(FFileName);
   } catch (...) {
   }
 }
@@ -281,6 +429,7 @@ void TRunDaskelscreen::StartNextTransition() {
   if (!started && FTimer) {
     if (FTimer->Interval() == 0) FTimer->SetInterval(kFirstTickMs);
     FTimer->SetEnabled(true);
+    PrepareAhead();
   }
 }
 

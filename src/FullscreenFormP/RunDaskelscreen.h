@@ -3,11 +3,15 @@
 // it from the settings, and, driven by one timer, picks the next picture,
 // captions it, loads it and starts its transition. The timer is re-armed
 // only when a transition completes, so each picture stays on screen for the
-// configured interval after its transition has ended.
+// configured interval after its transition has ended. While the interval
+// runs, the picture the next tick will show is read, decoded and fitted on a
+// worker thread, so the tick only places it; a tick whose picture is not
+// ready yet waits for it with the message loop running.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Daskelscreen/Daskelscreen.h"
 #include "QelScreensaverClass/IniFile.h"
@@ -41,6 +45,10 @@ struct TSlideshowWindow {
   std::function<bool(std::string&)> resolveMediaEntry;
 
   std::unique_ptr<TDaskelscreen> display;
+  // Prepare the next picture on a worker while the interval runs; off, each
+  // picture is read and decoded at its tick on the main thread. The show is
+  // the same either way.
+  bool decodeAhead = true;
 };
 
 // What the sequencer did, for tools that trace a run.
@@ -76,6 +84,9 @@ class TRunDaskelscreen {
   // The timer's handler, and the display's OnComplete handler.
   void TimerTick();
   void TransitionCompleted();
+  // The window closes: no tick comes any more, a tick waiting for its
+  // picture does not go on, and pictures being prepared are dropped.
+  void Halt();
 
   // The steps of a tick, reachable for tests.
   void ApplySettings();
@@ -89,8 +100,21 @@ class TRunDaskelscreen {
   static constexpr const char* kScratchBaseName = "tempimagefile";
 
  private:
+  struct TAhead;
   void SetCaption();
   void LoadRestoredPicture();
+  // Loads a picture file into the display: placed from what was prepared
+  // for it, or prepared now (the tick then waits for it).
+  void LoadPicture(const std::string& fileName);
+  // What the next tick will load, found without drawing a random number
+  // (empty when it loads nothing).
+  std::string NextPictureName();
+  // Starts preparing what the next tick will load, once the timer is armed.
+  void PrepareAhead();
+  void StartPreparing(const std::string& fileName, const TPrepareRequest& request);
+  void Prepared(const std::shared_ptr<TAhead>& job);
+  void ResumeTick();
+  void DropAhead();
   std::string CreateRestoredCopy(const std::string& data, const std::string& extension);
   std::uint8_t ChooseStyle() const;
   void Emit(const TSlideshowEvent& e) {
@@ -99,6 +123,13 @@ class TRunDaskelscreen {
 
   TSlideshowWindow& FOwner;
   TSaverSetting& FSettings;
+  // The one picture being prepared or prepared ahead.
+  std::shared_ptr<TAhead> FAhead;
+  // Workers whose pictures are no longer wanted; they end on their own.
+  std::vector<std::shared_ptr<TAhead>> FRetired;
+  // A tick waits for FAhead; the resume timer finishes the tick.
+  bool FWaiting = false;
+  std::unique_ptr<ITimer> FResumeTimer;
 };
 
 // The timer interval for an interval in seconds: negative values give 0

@@ -47,7 +47,8 @@ void TSaverRun::CreateSlideshow(ISaverWindow& window) {
   slideshow_ = std::make_unique<TSlideshowWindow>(TSlideshowWindow{
       window.Surface(), host_.Clock, host_.Threads, host_.Timers, host_.Files, host_.TempFolder, host_.Text,
       saver_.Settings, saver_.SettingsFile.get(),
-      [&saver = saver_](std::string& entry) { return saver.ResolveMediaEntry(entry); }});
+      [&saver = saver_](std::string& entry) { return saver.ResolveMediaEntry(entry); }, nullptr,
+      host_.DecodeAhead});
 }
 
 bool TSaverRun::CreateMainWindow() {

@@ -39,20 +39,26 @@ class Generator {
 // Made at compile time, so using it needs no check that it exists yet.
 constinit Generator shared(0x5eed);
 
-}  // namespace
-
-int Random(int n) {
+// A 64-bit draw scaled to 0..n-1 by multiplication; the few draws that
+// would make some results likelier than others are drawn again.
+int Draw(Generator& g, int n) {
   if (n <= 0) return 0;
-  // A 64-bit draw scaled to 0..n-1 by multiplication; the few draws that
-  // would make some results likelier than others are drawn again.
   const std::uint64_t range = static_cast<std::uint64_t>(n);
-  const std::uint64_t x = shared.Next() >> 32;  // the high bits are the best
+  const std::uint64_t x = g.Next() >> 32;  // the high bits are the best
   std::uint64_t m = x * range;
   if (static_cast<std::uint32_t>(m) < range) {
     const std::uint32_t threshold = static_cast<std::uint32_t>(-static_cast<std::uint32_t>(range)) % static_cast<std::uint32_t>(range);
-    while (static_cast<std::uint32_t>(m) < threshold) m = (shared.Next() >> 32) * range;
+    while (static_cast<std::uint32_t>(m) < threshold) m = (g.Next() >> 32) * range;
   }
   return static_cast<int>(m >> 32);
+}
+
+}  // namespace
+
+int Random(int n) { return Draw(shared, n); }
+int PeekRandom(int n) {
+  Generator copy = shared;
+  return Draw(copy, n);
 }
 double RandomReal() { return static_cast<double>(shared.Next() >> 11) * 0x1.0p-53; }
 void RandomSeed(std::uint64_t seed) { shared.Seed(seed); }

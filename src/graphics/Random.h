@@ -8,6 +8,9 @@ namespace imagesaver {
 
 // A uniform integer in 0..n-1; Random(0) and negative n give 0.
 int Random(int n);
+// What Random(n) will return next, without drawing it: what comes, unless
+// something else draws first.
+int PeekRandom(int n);
 // A uniform real in [0, 1).
 double RandomReal();
 void RandomSeed(std::uint64_t seed);

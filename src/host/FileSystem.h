@@ -12,6 +12,16 @@
 
 namespace imagesaver {
 
+// What tells one version of a file from another: its size and the time it
+// was last written, in the system's own units.
+struct TFileStamp {
+  std::uint64_t size = 0;
+  std::int64_t written = 0;
+  friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
+};
+
+// ReadFileUpTo and Stamp may be called from any thread (pictures are read
+// and decoded ahead on a worker); everything else from the main thread.
 class IFileSystem {
  public:
   virtual ~IFileSystem() = default;
@@ -41,6 +51,9 @@ class IFileSystem {
     if (data && data->size() > maxBytes) return std::nullopt;
     return data;
   }
+  // The stamp of a file; nothing when it is not there or the system cannot
+  // say (a file without a stamp counts as changed whenever it is asked about).
+  virtual std::optional<TFileStamp> Stamp(const std::string& path) { return std::nullopt; }
   // The shell's display name of a file (for a short 8.3 name, its long
   // name, possibly without extension); nothing when the shell cannot say.
   virtual std::optional<std::string> DisplayName(const std::string& path) { return std::nullopt; }

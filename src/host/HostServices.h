@@ -45,6 +45,9 @@ struct THostServices {
   // This process plays the saver's music (of several processes that show
   // one saver on several monitors, one plays it).
   bool PlaysMusic = true;
+  // The next picture is prepared on a worker while the interval runs; a
+  // tool turns this off to show that the show is the same either way.
+  bool DecodeAhead = true;
 };
 
 }  // namespace imagesaver

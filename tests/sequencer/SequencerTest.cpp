@@ -127,7 +127,10 @@ TEST(SlideshowPacing, InlineDisplayRunsTheSameCycle) {
     inner(d);
   };
   ASSERT_TRUE(rig.RunFor(3500));
-  EXPECT_EQ(rig.threads.StartedPriorities().size(), 0u);  // no frame thread
+  // No frame thread; the pictures are prepared ahead on threads of their own,
+  // below the frame thread's priority.
+  const auto started = rig.threads.StartedPriorities();
+  EXPECT_EQ(std::count(started.begin(), started.end(), rig.Display().ThreadPriority()), 0);
   ASSERT_GE(shown.size(), 3u);
   EXPECT_EQ(std::vector<TColor>(shown.begin(), shown.begin() + 3), (std::vector<TColor>{kRed, kGreen, kBlue}));
   const auto starts = rig.Of(TSlideshowEvent::Transition);

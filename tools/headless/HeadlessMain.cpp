@@ -10,6 +10,8 @@
 //   --trace                one JSON object per line for each load, transition and completion
 //   --snapshot MS:FILE     the window's pixels at virtual time MS as a 24-bit BMP (repeatable)
 //   --memory-at N[,N...]   report the peak resident memory after N transitions; stop after the last
+//   --no-decode-ahead      read and decode each picture at its tick instead of during the interval
+//   --stats                report the longest real time the main thread was busy in one step
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -42,7 +44,8 @@ int Usage(const char* error) {
                "imagesaver-headless: %s\n"
                "usage: imagesaver-headless --program PATH [--builder-dir DIR] --dump-settings [--save]\n"
                "       imagesaver-headless --program PATH [/s | /p 0] --screen WxH --run-ms N [--seed S]\n"
-               "                           [--trace] [--snapshot MS:FILE.bmp ...] [--memory-at N[,N...]]\n",
+               "                           [--trace] [--snapshot MS:FILE.bmp ...] [--memory-at N[,N...]]\n"
+               "                           [--no-decode-ahead] [--stats]\n",
                error);
   return 2;
 }
@@ -118,6 +121,10 @@ int main(int argc, char** argv) {
       options.show.seed = std::stoull(*v);
     } else if (a == "--trace") {
       options.show.trace = true;
+    } else if (a == "--no-decode-ahead") {
+      options.show.decodeAhead = false;
+    } else if (a == "--stats") {
+      options.show.stats = true;
     } else if (a == "--snapshot") {
       auto v = value();
       auto snapshot = v ? imagesaver::tools::ParseSnapshot(*v) : std::nullopt;

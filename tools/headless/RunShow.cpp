@@ -2,7 +2,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -65,6 +67,92 @@ std::string Json(const std::string& s) {
   }
   return r + "\"";
 }
+
+// Real time spent in each step of the main thread: timer handlers, and the
+// calls threads make to it. Steps inside steps count within the outer one.
+struct BusyMeter {
+  double longestMs = 0;
+  long steps = 0;
+  template <typename Fn>
+  void Time(Fn&& fn) {
+    const auto start = std::chrono::steady_clock::now();
+    struct Record {
+      BusyMeter& m;
+      std::chrono::steady_clock::time_point start;
+      ~Record() {
+        ++m.steps;
+        m.longestMs = std::max(
+            m.longestMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      }
+    } record{*this, start};
+    fn();
+  }
+};
+
+class TimedTimer : public ITimer {
+ public:
+  TimedTimer(std::unique_ptr<ITimer> inner, BusyMeter& meter) : inner_(std::move(inner)), meter_(meter) {}
+  void SetInterval(std::uint32_t ms) override { inner_->SetInterval(ms); }
+  std::uint32_t Interval() const override { return inner_->Interval(); }
+  void SetEnabled(bool enabled) override { inner_->SetEnabled(enabled); }
+  bool Enabled() const override { return inner_->Enabled(); }
+  void SetOnTimer(std::function<void()> handler) override {
+    inner_->SetOnTimer([this, handler = std::move(handler)] { meter_.Time(handler); });
+  }
+
+ private:
+  std::unique_ptr<ITimer> inner_;
+  BusyMeter& meter_;
+};
+
+class TimedTimers : public ITimerFactory {
+ public:
+  TimedTimers(ITimerFactory& inner, BusyMeter& meter) : inner_(inner), meter_(meter) {}
+  std::unique_ptr<ITimer> CreateTimer() override { return std::make_unique<TimedTimer>(inner_.CreateTimer(), meter_); }
+
+ private:
+  ITimerFactory& inner_;
+  BusyMeter& meter_;
+};
+
+// What a thread's body sees: its thread, with every call to the main thread timed.
+class TimedThread : public IFrameThread {
+ public:
+  TimedThread(IFrameThread& inner, BusyMeter& meter) : inner_(inner), meter_(meter) {}
+  void Terminate() override { inner_.Terminate(); }
+  bool Terminated() const override { return inner_.Terminated(); }
+  void Synchronize(const std::function<void()>& fn) override {
+    inner_.Synchronize([&] { meter_.Time(fn); });
+  }
+  void WaitFor() override { inner_.WaitFor(); }
+  bool Finished() const override { return inner_.Finished(); }
+
+ private:
+  IFrameThread& inner_;
+  BusyMeter& meter_;
+};
+
+class TimedThreads : public IThreadHost {
+ public:
+  TimedThreads(IThreadHost& inner, BusyMeter& meter) : inner_(inner), meter_(meter) {}
+  std::shared_ptr<IFrameThread> StartThread(TThreadPriority priority, std::function<void(IFrameThread&)> body,
+                                            std::function<void()> onTerminate) override {
+    BusyMeter& meter = meter_;
+    return inner_.StartThread(
+        priority,
+        [body = std::move(body), &meter](IFrameThread& self) {
+          TimedThread timed(self, meter);
+          body(timed);
+        },
+        onTerminate ? std::function<void()>([onTerminate = std::move(onTerminate), &meter] { meter.Time(onTerminate); })
+                    : std::function<void()>());
+  }
+  void ProcessMessages() override { inner_.ProcessMessages(); }
+
+ private:
+  IThreadHost& inner_;
+  BusyMeter& meter_;
+};
 
 long PeakResidentKb() {
   struct rusage usage{};
@@ -129,8 +217,14 @@ int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err)
   // The preview's host is the in-memory screen, without a frame around it.
   windows.state.frameAcross = windows.state.frameDown = 0;
   windows.state.hostRect = Rect(0, 0, options.width, options.height);
-  THostServices host{fs,   registry,  collation,    system,   clock, timers, threads, tempFolder,
+  // Every timer tick and every frame step runs on the main thread: each is
+  // timed, for the longest time the main thread was busy in one step.
+  BusyMeter busy;
+  TimedTimers timedTimers(timers, busy);
+  TimedThreads timedThreads(threads, busy);
+  THostServices host{fs,    registry,  collation,    system,   clock, timedTimers, timedThreads, tempFolder,
                      &text, libraries, mediaPlayers, password, shell, windows};
+  host.DecodeAhead = options.decodeAhead;
 
   int completed = 0;
   std::size_t nextMemoryReport = 0;
@@ -191,6 +285,9 @@ int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err)
   // the window closes (the transition stops, the timer goes off).
   windows.state.messageLoop = [&] {
     if (!loop.RunUntil(options.runMs)) stalled = true;
+    if (options.stats)
+      out << "{\"t\":" << clock.GetTickCount() << ",\"event\":\"stats\",\"steps\":" << busy.steps
+          << ",\"longest_step_ms\":" << busy.longestMs << "}\n";
     out.flush();
     windows.state.AskToClose();
   };

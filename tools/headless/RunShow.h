@@ -23,6 +23,11 @@ struct RunShowOptions {
   // Report the process's peak resident memory once this many transitions
   // have completed; the run ends after the last count given.
   std::vector<int> memoryAt;
+  // Prepare the next picture on a worker while the interval runs (off: at its tick).
+  bool decodeAhead = true;
+  // Report the longest time the main thread was busy in one step (a timer
+  // handler, or a call a frame thread or worker made to it), in real time.
+  bool stats = false;
 };
 
 // Parses "WxH"; nothing when it is not two positive numbers.

@@ -46,6 +46,7 @@ std::string MemoryFileSystem::Key(const std::string& normalized) {
 }
 
 void MemoryFileSystem::AddDirectory(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::string n = Normalize(path);
   while (true) {
     directories_.insert(Key(n));
@@ -57,30 +58,35 @@ void MemoryFileSystem::AddDirectory(const std::string& path) {
 }
 
 void MemoryFileSystem::AddFile(const std::string& path, const std::string& data) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::string n = Normalize(path);
   std::size_t sep = n.find_last_of('\\');
   if (sep != std::string::npos) AddDirectory(n.substr(0, sep + 1));
   std::string k = Key(n);
   auto it = files_.find(k);
   if (it == files_.end()) {
-    files_[k] = File{n, data, false};
+    files_[k] = File{n, data, false, false, ++writes_};
     order_.push_back(k);
   } else {
     it->second.data = data;
+    it->second.written = ++writes_;
   }
 }
 
 void MemoryFileSystem::SetUnreadable(const std::string& path, bool unreadable) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto it = files_.find(Key(Normalize(path)));
   if (it != files_.end()) it->second.unreadable = unreadable;
 }
 
 void MemoryFileSystem::SetReadOnly(const std::string& path, bool readOnly) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto it = files_.find(Key(Normalize(path)));
   if (it != files_.end()) it->second.readOnly = readOnly;
 }
 
 void MemoryFileSystem::AddSpecialFile(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::string n = Normalize(path);
   std::size_t sep = n.find_last_of('\\');
   if (sep != std::string::npos) AddDirectory(n.substr(0, sep + 1));
@@ -88,20 +94,24 @@ void MemoryFileSystem::AddSpecialFile(const std::string& path) {
 }
 
 void MemoryFileSystem::SetDisplayName(const std::string& path, const std::string& displayName) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   displayNames_[Key(Normalize(path))] = displayName;
 }
 
 bool MemoryFileSystem::FileExists(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (path.empty()) return false;
   return files_.count(Key(Normalize(path))) != 0;
 }
 
 bool MemoryFileSystem::DirectoryExists(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (path.empty()) return false;
   return directories_.count(Key(Normalize(path))) != 0;
 }
 
 std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& folder, const std::string& mask) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::vector<std::string> names;
   std::string dir = Normalize(folder);
   if (!directories_.count(Key(dir))) return names;
@@ -117,6 +127,7 @@ std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& folder, 
 }
 
 std::optional<std::string> MemoryFileSystem::ReadFile(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   ++reads_;
   auto it = files_.find(Key(Normalize(path)));
   if (it == files_.end() || it->second.unreadable) return std::nullopt;
@@ -124,12 +135,14 @@ std::optional<std::string> MemoryFileSystem::ReadFile(const std::string& path) {
 }
 
 std::optional<std::string> MemoryFileSystem::ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto it = files_.find(Key(Normalize(path)));
   if (it != files_.end() && it->second.data.size() > maxBytes) return std::nullopt;
   return ReadFile(path);
 }
 
 bool MemoryFileSystem::CreateNewFile(const std::string& path, const std::string& data) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (FileExists(path) || DirectoryExists(path) || special_.count(Key(Normalize(path)))) return false;
   std::string n = Normalize(path);
   std::size_t sep = n.find_last_of('\\');
@@ -139,6 +152,7 @@ bool MemoryFileSystem::CreateNewFile(const std::string& path, const std::string&
 }
 
 bool MemoryFileSystem::ReplaceFile(const std::string& path, const std::string& data) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (failReplace_) {
     failReplace_ = false;
     return false;
@@ -154,6 +168,7 @@ bool MemoryFileSystem::ReplaceFile(const std::string& path, const std::string& d
 }
 
 bool MemoryFileSystem::DeleteFile(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::string k = Key(Normalize(path));
   if (!files_.erase(k)) return false;
   order_.erase(std::remove(order_.begin(), order_.end(), k), order_.end());
@@ -161,9 +176,17 @@ bool MemoryFileSystem::DeleteFile(const std::string& path) {
 }
 
 std::optional<std::string> MemoryFileSystem::DisplayName(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto it = displayNames_.find(Key(Normalize(path)));
   if (it == displayNames_.end()) return std::nullopt;
   return it->second;
+}
+
+std::optional<TFileStamp> MemoryFileSystem::Stamp(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  auto it = files_.find(Key(Normalize(path)));
+  if (it == files_.end()) return std::nullopt;
+  return TFileStamp{it->second.data.size(), it->second.written};
 }
 
 }  // namespace imagesaver::headless

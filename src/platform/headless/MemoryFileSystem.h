@@ -4,8 +4,10 @@
 // names taken from a current folder. Folders list their files in the order
 // they were added. Tests can make files unreadable or read-only, put a pipe
 // or a device under a file's name, give short names a long display name and
-// make the next replace fail.
+// make the next replace fail. Safe to use from several threads (a worker
+// reads pictures ahead while the main thread runs).
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,6 +28,8 @@ class MemoryFileSystem : public IFileSystem {
   bool ReplaceFile(const std::string& path, const std::string& data) override;
   bool DeleteFile(const std::string& path) override;
   std::optional<std::string> DisplayName(const std::string& path) override;
+  // The size and a count of the writes to the file (no clock here).
+  std::optional<TFileStamp> Stamp(const std::string& path) override;
 
   // Adds or overwrites a file, creating its folders.
   void AddFile(const std::string& path, const std::string& data = {});
@@ -37,7 +41,10 @@ class MemoryFileSystem : public IFileSystem {
   void SetDisplayName(const std::string& path, const std::string& displayName);
   void FailNextReplace() { failReplace_ = true; }
   void SetCurrentDirectory(const std::string& dir) { current_ = dir; }
-  int ReadCount() const { return reads_; }
+  int ReadCount() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return reads_;
+  }
 
   // Full path with "\" separators, no trailing "\" (except a drive root).
   std::string Normalize(const std::string& path) const;
@@ -48,6 +55,7 @@ class MemoryFileSystem : public IFileSystem {
     std::string path, data;
     bool unreadable = false;
     bool readOnly = false;
+    std::int64_t written = 0;
   };
   std::map<std::string, File> files_;   // by lower-case path
   std::vector<std::string> order_;      // lower-case paths in creation order
@@ -57,6 +65,8 @@ class MemoryFileSystem : public IFileSystem {
   std::string current_ = "C:\\";
   bool failReplace_ = false;
   int reads_ = 0;
+  std::int64_t writes_ = 0;
+  mutable std::recursive_mutex mutex_;
 };
 
 }  // namespace imagesaver::headless

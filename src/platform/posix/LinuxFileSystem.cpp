@@ -116,6 +116,14 @@ std::optional<std::string> LinuxFileSystem::ReadFileUpTo(const std::string& path
   return ReadLimited(SystemPath(path), maxBytes);
 }
 
+std::optional<TFileStamp> LinuxFileSystem::Stamp(const std::string& name) {
+  const std::string path = SystemPath(name);
+  struct stat st{};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return TFileStamp{static_cast<std::uint64_t>(st.st_size),
+                    static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 bool LinuxFileSystem::CreateNewFile(const std::string& name, const std::string& data) {
   const std::string path = SystemPath(name);
   if (path.empty()) return false;

@@ -99,6 +99,16 @@ std::optional<std::string> Win32FileSystem::ReadFileUpTo(const std::string& path
   return data;
 }
 
+std::optional<TFileStamp> Win32FileSystem::Stamp(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (path.empty() || !::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a) ||
+      (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  return TFileStamp{(static_cast<std::uint64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow,
+                    static_cast<std::int64_t>((static_cast<std::uint64_t>(a.ftLastWriteTime.dwHighDateTime) << 32) |
+                                              a.ftLastWriteTime.dwLowDateTime)};
+}
+
 bool Win32FileSystem::CreateNewFile(const std::string& path, const std::string& data) { return WriteNew(path, data); }
 
 bool Win32FileSystem::ReplaceFile(const std::string& path, const std::string& data) {
