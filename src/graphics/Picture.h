@@ -31,7 +31,10 @@ class TPicture {
     Changed();
   }
   void Assign(const TPicture& p) {
-    if (p.bitmap_) bitmap_ = std::make_unique<TBitmap>(*p.bitmap_);
+    // Into the bitmap already held where there is one: a copy of a picture
+    // of the same size then needs no new memory.
+    if (p.bitmap_ && bitmap_) *bitmap_ = *p.bitmap_;
+    else if (p.bitmap_) bitmap_ = std::make_unique<TBitmap>(*p.bitmap_);
     else bitmap_.reset();
     Changed();
   }

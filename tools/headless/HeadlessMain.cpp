@@ -11,7 +11,7 @@
 //   --snapshot MS:FILE     the window's pixels at virtual time MS as a 24-bit BMP (repeatable)
 //   --memory-at N[,N...]   report the peak resident memory after N transitions; stop after the last
 //   --no-decode-ahead      read and decode each picture at its tick instead of during the interval
-//   --stats                report the longest real time the main thread was busy in one step
+//   --stats                report the longest time (processor and real) the main thread was busy in one step
 #include <algorithm>
 #include <cstdio>
 #include <ctime>

@@ -1,6 +1,7 @@
 #include "RunShow.h"
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <charconv>
@@ -68,23 +69,37 @@ std::string Json(const std::string& s) {
   return r + "\"";
 }
 
-// Real time spent in each step of the main thread: timer handlers, and the
-// calls threads make to it. Steps inside steps count within the outer one.
+double ThreadCpuMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Time spent in each step of the main thread: timer handlers, and the calls
+// threads make to it; steps inside steps count within the outer one. The
+// processor time is what the step itself cost; the real time also holds
+// whatever else the machine ran meanwhile.
 struct BusyMeter {
-  double longestMs = 0;
+  double longestCpuMs = 0, longestMs = 0;
+  // The same from the end of the first transition on: the first picture's
+  // steps also take the display's working memory for the first time.
+  double longestCpuMsShowing = 0;
+  bool showing = false;
   long steps = 0;
   template <typename Fn>
   void Time(Fn&& fn) {
-    const auto start = std::chrono::steady_clock::now();
     struct Record {
       BusyMeter& m;
-      std::chrono::steady_clock::time_point start;
+      double cpu = ThreadCpuMs();
+      std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
       ~Record() {
         ++m.steps;
+        m.longestCpuMs = std::max(m.longestCpuMs, ThreadCpuMs() - cpu);
+        if (m.showing) m.longestCpuMsShowing = std::max(m.longestCpuMsShowing, ThreadCpuMs() - cpu);
         m.longestMs = std::max(
             m.longestMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       }
-    } record{*this, start};
+    } record{*this};
     fn();
   }
 };
@@ -255,6 +270,7 @@ int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err)
           break;
         case TSlideshowEvent::Complete:
           ++completed;
+          busy.showing = true;
           // The in-memory window logs every request; a long run keeps only
           // the current transition's.
           window.invalidations.clear();
@@ -287,7 +303,8 @@ int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err)
     if (!loop.RunUntil(options.runMs)) stalled = true;
     if (options.stats)
       out << "{\"t\":" << clock.GetTickCount() << ",\"event\":\"stats\",\"steps\":" << busy.steps
-          << ",\"longest_step_ms\":" << busy.longestMs << "}\n";
+          << ",\"longest_step_cpu_ms\":" << busy.longestCpuMs << ",\"longest_step_ms\":" << busy.longestMs
+          << ",\"longest_step_cpu_ms_after_first_picture\":" << busy.longestCpuMsShowing << "}\n";
     out.flush();
     windows.state.AskToClose();
   };

@@ -26,7 +26,8 @@ struct RunShowOptions {
   // Prepare the next picture on a worker while the interval runs (off: at its tick).
   bool decodeAhead = true;
   // Report the longest time the main thread was busy in one step (a timer
-  // handler, or a call a frame thread or worker made to it), in real time.
+  // handler, or a call a frame thread or worker made to it): its processor
+  // time, and its real time.
   bool stats = false;
 };
 

@@ -1,0 +1,131 @@
+// Whole runs of the headless tool with and without preparing pictures
+// ahead: the show must not change, and the main thread's longest step must
+// stay short with big photos.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "ToolRun.h"
+#include "pictures/PictureFixtures.h"
+
+namespace imagesaver::test {
+namespace {
+
+using namespace fixtures;
+
+class DecodeAheadRun : public ::testing::Test {
+ protected:
+  std::string Program() const { return dir / "Photos.scr"; }
+  void Settings(const std::string& set, std::initializer_list<const char*> names) const {
+    std::string s = "[Set]\n" + set + "\n[Caption]\nPosition=1\nFontSize=20\n[Pictures]\n";
+    for (const char* n : names) s += (dir / n) + "=1\n";
+    WriteFile(dir / "Photos.002", s);
+  }
+  // The trace and the snapshots of one run.
+  std::pair<std::string, std::vector<std::string>> Run(const std::vector<std::string>& extra, const std::string& tag,
+                                                       const std::string& screen, std::uint32_t ms) const {
+    std::vector<std::string> args = {"--program", Program(), "/s", "--screen", screen, "--run-ms",
+                                     std::to_string(ms), "--seed", "77", "--trace"};
+    std::vector<std::string> shots;
+    for (std::uint32_t at = 90; at < ms; at += 1333) {
+      shots.push_back(dir / (tag + std::to_string(at) + ".bmp"));
+      args.push_back("--snapshot");
+      args.push_back(std::to_string(at) + ":" + shots.back());
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ToolResult r = RunTool(args);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> pixels;
+    for (const auto& s : shots) pixels.push_back(ReadWholeFile(s));
+    return {r.out, pixels};
+  }
+
+  TempDir dir;
+};
+
+TEST_F(DecodeAheadRun, TraceAndSnapshotsAreTheSameWithAndWithoutIt) {
+  // Photos of the sizes people have, of every format, with a broken one, a
+  // missing one and two that fit the screen already.
+  WriteFile(dir / "camera.jpg", EncodeJpeg(PhotoLike(2560, 1600, 1), {.quality = 85}));
+  WriteFile(dir / "phone.heic", EncodeHeif(PhotoLike(2016, 1512, 2), {.quality = 60, .orientation = 6}));
+  {
+    const TBitmap shot = PhotoLike(1920, 1200, 3);
+    std::vector<std::uint8_t> alpha(1920 * 1200, 255);
+    for (std::size_t i = 0; i < alpha.size(); i += 7) alpha[i] = 40;
+    WriteFile(dir / "screenshot.png", EncodePng(shot, {.colorType = 6, .alpha = alpha}));
+  }
+  WriteFile(dir / "download.webp", EncodeWebp(PhotoLike(1600, 1067, 4), {.quality = 80}));
+  WriteFile(dir / "sideways.jpg", EncodeJpeg(PhotoLike(1800, 1200, 5), {.quality = 85, .orientation = 8}));
+  WriteFile(dir / "small.bmp", EncodeJpeg(PhotoLike(300, 200, 6)));  // a JPEG named .bmp: refused
+  const std::string jpeg = EncodeJpeg(PhotoLike(1200, 900, 7));
+  WriteFile(dir / "cut.jpg", jpeg.substr(0, jpeg.size() / 3));
+  GifSpec gif{320, 240, {0, 255, 65280, 16711680}, {}};
+  GifFrame f;
+  f.width = 320;
+  f.height = 240;
+  f.transparent = 0;
+  for (int i = 0; i < 320 * 240; ++i) f.indices.push_back(static_cast<std::uint8_t>((i / 7) % 4));
+  gif.frames.push_back(f);
+  WriteFile(dir / "drawing.gif", EncodeGif(gif));
+  const auto names = {"camera.jpg", "phone.heic", "screenshot.png", "cut.jpg", "download.webp",
+                      "missing.jpg", "sideways.jpg", "drawing.gif", "small.bmp"};
+
+  for (const char* order : {"RandomImage=0", "RandomImage=1\nRandomPosition=1\nAllowReverseTransition=1"}) {
+    SCOPED_TRACE(order);
+    Settings(std::string(order) + "\nImageInterval=1\nEffectSpeed2=1\nBackgroundColor=4210752", names);
+    const auto ahead = Run({}, "ahead", "1280x720", 24000);
+    const auto atTick = Run({"--no-decode-ahead"}, "tick", "1280x720", 24000);
+    EXPECT_EQ(ahead.first, atTick.first);
+    ASSERT_EQ(ahead.second.size(), atTick.second.size());
+    for (std::size_t i = 0; i < ahead.second.size(); ++i) {
+      EXPECT_FALSE(ahead.second[i].empty());
+      EXPECT_TRUE(ahead.second[i] == atTick.second[i]) << "snapshot " << i;
+    }
+    // The run went through every picture more than once.
+    int loads = 0;
+    std::istringstream lines(ahead.first);
+    for (std::string l; std::getline(lines, l);) loads += Field(l, "event") == "load";
+    EXPECT_GE(loads, 12) << ahead.first;
+  }
+}
+
+// The processor time of the main thread's longest step (a busy machine
+// stretches the real time of a step, not the work in it), of the whole run
+// or from the end of the first transition on.
+double LongestStep(const ToolResult& r, const char* field = "longest_step_cpu_ms_after_first_picture") {
+  for (const auto& l : r.lines)
+    if (Field(l, "event") == "stats") return std::stod(Field(l, field));
+  ADD_FAILURE() << "no stats in " << r.out;
+  return 1e9;
+}
+
+TEST_F(DecodeAheadRun, TheMainThreadsLongestStepStaysUnderAFrameWithBigPhotos) {
+  for (int i = 0; i < 3; ++i)
+    WriteFile(dir / ("big" + std::to_string(i) + ".jpg"), EncodeJpeg(PhotoLike(5120, 2880, 10 + i), {.quality = 85}));
+  // Speed 3: 30 ms between frames.
+  Settings("RandomImage=0\nImageInterval=2\nEffectSpeed2=3", {"big0.jpg", "big1.jpg", "big2.jpg"});
+  const std::vector<std::string> args = {"--program", Program(), "/s", "--screen", "1920x1080", "--run-ms",
+                                         "12000", "--stats"};
+  // Frame-sized bitmaps come and go with every picture. Left alone, glibc
+  // maps each one afresh from the system, and on a virtual machine the page
+  // faults of a fresh 6 MB bitmap cost tens of milliseconds: that cost is
+  // the machine's, and a long-running heap keeps such memory for reuse.
+  const std::vector<std::string> env = {"GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=536870912"};
+  const ToolResult ahead = RunTool(args, env);
+  ASSERT_EQ(ahead.status, 0) << ahead.out;
+  std::vector<std::string> atTickArgs = args;
+  atTickArgs.push_back("--no-decode-ahead");
+  const ToolResult atTick = RunTool(atTickArgs, env);
+  ASSERT_EQ(atTick.status, 0) << atTick.out;
+  std::printf("longest main-thread step once the first picture showed: %.1f ms decoding ahead, %.1f ms decoding "
+              "at the tick; over the whole run (the first tick also takes the display's memory): %.1f ms and %.1f ms\n",
+              LongestStep(ahead), LongestStep(atTick), LongestStep(ahead, "longest_step_cpu_ms"),
+              LongestStep(atTick, "longest_step_cpu_ms"));
+  RecordProperty("longest_step_ms_ahead", std::to_string(LongestStep(ahead)));
+  RecordProperty("longest_step_ms_at_tick", std::to_string(LongestStep(atTick)));
+  EXPECT_LT(LongestStep(ahead), 30.0);
+}
+
+}  // namespace
+}  // namespace imagesaver::test
