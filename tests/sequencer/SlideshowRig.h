@@ -2,7 +2,10 @@
 // A saver run on the headless port: a settings file and pictures in an
 // in-memory file system, the real start-up, a sequencer over an in-memory
 // window, and the virtual-time loop that runs it.
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +48,41 @@ class RecordingFileSystem : public headless::MemoryFileSystem {
     deleted.push_back(path);
     return MemoryFileSystem::DeleteFile(path);
   }
+  // Reads of a held file wait until it is let go (from another thread):
+  // a picture whose preparing takes as long as a test wants.
+  std::optional<std::string> ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) override {
+    {
+      std::unique_lock<std::mutex> lock(holdMutex_);
+      if (path == held_) {
+        heldReadStarted_ = true;
+        holdChanged_.notify_all();
+      }
+      holdChanged_.wait(lock, [&] { return path != held_; });
+    }
+    return MemoryFileSystem::ReadFileUpTo(path, maxBytes);
+  }
+  void Hold(const std::string& path) {
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    held_ = path;
+  }
+  // Returns once a read of the held file has begun.
+  void WaitForHeldRead() {
+    std::unique_lock<std::mutex> lock(holdMutex_);
+    holdChanged_.wait(lock, [&] { return heldReadStarted_; });
+  }
+  void LetGo() {
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    held_.clear();
+    holdChanged_.notify_all();
+  }
   std::string refusedFolder;
   std::vector<std::string> created, deleted;
+
+ private:
+  std::mutex holdMutex_;
+  std::condition_variable holdChanged_;
+  std::string held_;
+  bool heldReadStarted_ = false;
 };
 
 struct RecordedEvent {
@@ -67,6 +103,7 @@ class SlideshowRig {
     fs.AddDirectory("C:\\Pics\\");
   }
   ~SlideshowRig() {
+    fs.LetGo();
     runner.reset();
     if (window) window->display.reset();
   }
@@ -90,7 +127,7 @@ class SlideshowRig {
     window = std::make_unique<TSlideshowWindow>(TSlideshowWindow{
         control, clock, threads, timers, fs, temp, nullptr, saver->Settings,
         saver->SettingsFile.get(),
-        [s = saver.get()](std::string& entry) { return s->ResolveMediaEntry(entry); }, nullptr});
+        [s = saver.get()](std::string& entry) { return s->ResolveMediaEntry(entry); }, nullptr, decodeAhead});
     runner = std::make_unique<TRunDaskelscreen>(*window, preview);
     runner->OnEvent = [this](const TSlideshowEvent& e) { events.push_back({clock.GetTickCount(), e}); };
     runner->FDisplay->OnProgress = [this](TCustomDaskelscreen&) { ++frames; };
@@ -110,6 +147,7 @@ class SlideshowRig {
   }
 
   std::uint64_t seed = 1;
+  bool decodeAhead = true;
   headless::VirtualClock clock;
   headless::VirtualTimers timers{clock};
   headless::HeadlessThreads threads{&clock};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "../pictures/PictureFixtures.h"
@@ -75,6 +76,42 @@ TEST(SlideshowSoak, TenThousandTransitionsKeepMemoryFlat) {
   // A short sanitized run's memory is the sanitizer's quarantine filling up;
   // flatness is judged on the full run.
   if (transitions == 10000) EXPECT_LE(late, early * 1.05);
+}
+
+// A thousand big photos shown on a 4K screen, each prepared ahead while the
+// previous one is on screen: at most one picture waits decoded, so the peak
+// memory after a hundred pictures is the peak after a thousand.
+TEST(SlideshowSoak, AThousandBigPhotosKeepMemoryFlat) {
+  TempDir dir;
+  using namespace fixtures;
+  std::string settings = "[Set]\nRandomImage=0\nImageInterval=1\nEffectSpeed2=1\n[Transitions]\n";
+  // Every style off: the soak is about the pictures, not the frames.
+  for (int s = 1; s <= 127; ++s) settings += std::to_string(s * 3) + "=0\n";
+  settings += "[Pictures]\n";
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "photo" + std::to_string(i) + ".jpg";
+    WriteFile(dir / name, EncodeJpeg(PhotoLike(5120, 2880, 20 + i), {.quality = 85}));
+    settings += (dir / name) + "=1\n";
+  }
+  WriteFile(dir / "big.002", settings);
+  int pictures = 1000;
+  if (const char* n = std::getenv("IMAGESAVER_SOAK_TRANSITIONS")) pictures = std::max(200, std::atoi(n) / 10);
+  const std::string total = std::to_string(pictures);
+  const auto r = RunTool({"--program", dir / "big.scr", "/s", "--screen", "3840x2160", "--run-ms", "999999999",
+                          "--memory-at", "100," + total},
+                         {"ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> memory;
+  for (const auto& l : r.lines)
+    if (Field(l, "event") == "memory") memory.push_back(l);
+  ASSERT_EQ(memory.size(), 2u) << r.out;
+  const double early = std::stod(Field(memory[0], "peak_rss_kb"));
+  const double late = std::stod(Field(memory[1], "peak_rss_kb"));
+  RecordProperty("peak_rss_kb_after_100", std::to_string(static_cast<long>(early)));
+  RecordProperty("peak_rss_kb_after_" + total, std::to_string(static_cast<long>(late)));
+  std::printf("peak resident memory, 5120x2880 photos at 3840x2160: %.0f kB after 100 pictures, %.0f kB after %d\n",
+              early, late, pictures);
+  if (pictures == 1000) EXPECT_LE(late, early * 1.05);
 }
 
 }  // namespace
