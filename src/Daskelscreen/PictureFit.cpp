@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace imagesaver {
@@ -99,8 +100,8 @@ TBitmap ResampleArea(const TBitmap& src, int width, int height) {
 struct TRowResampler::State {
   State(int sw, int sh, int w, int h)
       : srcH(sh), dstH(h), tx(sw, w), out(w, h), rowFloats(static_cast<std::size_t>(sw) * 3) {
-    // Two spare pixels past the end, always zero, for the three-tap loop.
-    for (auto& a : acc) a.assign(rowFloats + 6, 0.0f);
+    // Spare pixels past the end, always zero, for the three-tap loop.
+    for (auto& a : acc) a.assign(rowFloats + 9, 0.0f);
     if (tx.maxCount <= 3) {
       three.assign(static_cast<std::size_t>(w) * 3, 0.0f);
       for (int x = 0; x < w; ++x)
@@ -138,11 +139,25 @@ struct TRowResampler::State {
       o[3 * x + 2] = byte(r);
     };
     if (!three.empty()) {
+      // A pixel's three channels, and one more that is never stored, in one
+      // vector of four: three loads, multiplies and adds a pixel.
+      using F4 = float __attribute__((vector_size(16)));
+      using I4 = int __attribute__((vector_size(16)));
+      auto load = [](const float* p) {
+        F4 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+      };
       for (int x = 0; x < w; ++x) {
         const float* p = in + static_cast<std::size_t>(tx.first[x]) * 3;
         const float* k = three.data() + 3 * x;
-        store(x, k[0] * p[0] + k[1] * p[3] + k[2] * p[6], k[0] * p[1] + k[1] * p[4] + k[2] * p[7],
-              k[0] * p[2] + k[1] * p[5] + k[2] * p[8]);
+        const F4 v = k[0] * load(p) + k[1] * load(p + 3) + k[2] * load(p + 6) + 0.5f;
+        I4 i = __builtin_convertvector(v, I4);
+        i = i < 0 ? 0 : i;
+        i = i > 255 ? 255 : i;
+        o[3 * x] = static_cast<std::uint8_t>(i[0]);
+        o[3 * x + 1] = static_cast<std::uint8_t>(i[1]);
+        o[3 * x + 2] = static_cast<std::uint8_t>(i[2]);
       }
     } else {
       for (int x = 0; x < w; ++x) {
