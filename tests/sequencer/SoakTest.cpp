@@ -15,6 +15,14 @@
 namespace imagesaver::test {
 namespace {
 
+// Pictures are decoded on a new worker thread each, and glibc gives new
+// threads heaps of their own (up to eight a processor), each keeping some
+// freed memory: the peak then creeps up over the first few thousand
+// pictures before it settles, leak or none. One heap for every thread, as
+// the Windows process heap is, keeps what the soak measures to the saver's
+// own memory.
+constexpr const char* kOneHeap = "GLIBC_TUNABLES=glibc.malloc.arena_max=1";
+
 TEST(SlideshowSoak, TenThousandTransitionsKeepMemoryFlat) {
   TempDir dir;
   using namespace fixtures;
@@ -59,7 +67,7 @@ TEST(SlideshowSoak, TenThousandTransitionsKeepMemoryFlat) {
   const auto r = RunTool({"--program", dir / "soak.scr", "/s", "--screen", "640x480", "--run-ms", "999999999",
                           "--seed", "20261213", "--memory-at", "100," + total},
                          // A bounded quarantine, so a sanitized run's memory settles too.
-                         {"ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1"});
+                         {"ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1", kOneHeap});
   ASSERT_EQ(r.status, 0) << r.out;
   std::vector<std::string> memory;
   for (const auto& l : r.lines)
@@ -99,7 +107,7 @@ TEST(SlideshowSoak, AThousandBigPhotosKeepMemoryFlat) {
   const std::string total = std::to_string(pictures);
   const auto r = RunTool({"--program", dir / "big.scr", "/s", "--screen", "3840x2160", "--run-ms", "999999999",
                           "--memory-at", "100," + total},
-                         {"ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1"});
+                         {"ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1", kOneHeap});
   ASSERT_EQ(r.status, 0) << r.out;
   std::vector<std::string> memory;
   for (const auto& l : r.lines)
