@@ -62,5 +62,14 @@ TEST(Random, SeedingRepeatsTheSequence) {
   EXPECT_NE(a, b);
 }
 
+TEST(Random, PeekTellsTheNextDrawWithoutTakingIt) {
+  RandomSeed(99);
+  for (int n : {1, 2, 3, 7, 1000, 123456789}) {
+    const int peeked = PeekRandom(n);
+    EXPECT_EQ(PeekRandom(n), peeked) << n;
+    EXPECT_EQ(Random(n), peeked) << n;
+  }
+}
+
 }  // namespace
 }  // namespace imagesaver
