@@ -44,6 +44,19 @@ struct Taps {
       maxCount = std::max(maxCount, i1 - i0);
     }
   }
+
+  // Destination pixel x of a row of blue-green-red samples, in float.
+  template <typename Sample>
+  void Pixel(const Sample* row, int x, float& b, float& g, float& r) const {
+    const Sample* p = row + static_cast<std::size_t>(first[x]) * 3;
+    const float* w = weight.data() + offset[x];
+    b = g = r = 0;
+    for (int k = 0; k < count[x]; ++k, p += 3) {
+      b += w[k] * p[0];
+      g += w[k] * p[1];
+      r += w[k] * p[2];
+    }
+  }
 };
 
 }  // namespace
@@ -65,19 +78,7 @@ TBitmap ResampleArea(const TBitmap& src, int width, int height) {
     if (filteredRow[sy % ring] == sy) return out;
     filteredRow[sy % ring] = sy;
     const std::uint8_t* s = src.Row(sy);
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t* p = s + tx.first[x] * 3;
-      const float* w = tx.weight.data() + tx.offset[x];
-      float b = 0, g = 0, r = 0;
-      for (int k = 0; k < tx.count[x]; ++k, p += 3) {
-        b += w[k] * p[0];
-        g += w[k] * p[1];
-        r += w[k] * p[2];
-      }
-      out[x * 3] = b;
-      out[x * 3 + 1] = g;
-      out[x * 3 + 2] = r;
-    }
+    for (int x = 0; x < width; ++x) tx.Pixel(s, x, out[x * 3], out[x * 3 + 1], out[x * 3 + 2]);
     return out;
   };
 
@@ -161,14 +162,8 @@ struct TRowResampler::State {
       }
     } else {
       for (int x = 0; x < w; ++x) {
-        const float* p = in + static_cast<std::size_t>(tx.first[x]) * 3;
-        const float* k = tx.weight.data() + tx.offset[x];
-        float b = 0, g = 0, r = 0;
-        for (int i = 0; i < tx.count[x]; ++i, p += 3) {
-          b += k[i] * p[0];
-          g += k[i] * p[1];
-          r += k[i] * p[2];
-        }
+        float b, g, r;
+        tx.Pixel(in, x, b, g, r);
         store(x, b, g, r);
       }
     }
