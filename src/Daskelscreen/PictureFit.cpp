@@ -180,14 +180,27 @@ void TRowResampler::AddRow(const std::uint8_t* row) {
   if (s.next >= s.srcH) return;
   const std::int64_t lo = s.next * s.dstH, hi = lo + s.dstH;
   const std::int64_t first = lo / s.srcH, last = (hi - 1) / s.srcH;
-  for (std::int64_t d = first; d <= last; ++d) {
+  auto share = [&](std::int64_t d) {
     const std::int64_t a = std::max(lo, d * s.srcH), b = std::min(hi, (d + 1) * s.srcH);
-    const float w = static_cast<float>(static_cast<double>(b - a) / static_cast<double>(s.srcH));
-    float* acc = s.acc[d & 1].data();
-    for (std::size_t i = 0; i < s.rowFloats; ++i) acc[i] += w * static_cast<float>(row[i]);
-    // This source row ends destination row d.
-    if (hi >= (d + 1) * s.srcH) s.Across(static_cast<int>(d));
+    return static_cast<float>(static_cast<double>(b - a) / static_cast<double>(s.srcH));
+  };
+  float* acc0 = s.acc[first & 1].data();
+  const float w0 = share(first);
+  if (first == last) {
+    for (std::size_t i = 0; i < s.rowFloats; ++i) acc0[i] += w0 * static_cast<float>(row[i]);
+  } else {
+    // Shrinking, a row straddles at most two destination rows: both in one pass.
+    float* acc1 = s.acc[last & 1].data();
+    const float w1 = share(last);
+    for (std::size_t i = 0; i < s.rowFloats; ++i) {
+      const float v = static_cast<float>(row[i]);
+      acc0[i] += w0 * v;
+      acc1[i] += w1 * v;
+    }
   }
+  // A destination row is complete once the source row that ends it is in.
+  for (std::int64_t d = first; d <= last; ++d)
+    if (hi >= (d + 1) * s.srcH) s.Across(static_cast<int>(d));
   ++s.next;
 }
 

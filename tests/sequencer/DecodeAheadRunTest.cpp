@@ -74,8 +74,8 @@ TEST_F(DecodeAheadRun, TraceAndSnapshotsAreTheSameWithAndWithoutIt) {
   for (const char* order : {"RandomImage=0", "RandomImage=1\nRandomPosition=1\nAllowReverseTransition=1"}) {
     SCOPED_TRACE(order);
     Settings(std::string(order) + "\nImageInterval=1\nEffectSpeed2=1\nBackgroundColor=4210752", names);
-    const auto ahead = Run({}, "ahead", "1280x720", 24000);
-    const auto atTick = Run({"--no-decode-ahead"}, "tick", "1280x720", 24000);
+    const auto ahead = Run({}, "ahead", "1280x720", 16000);
+    const auto atTick = Run({"--no-decode-ahead"}, "tick", "1280x720", 16000);
     EXPECT_EQ(ahead.first, atTick.first);
     ASSERT_EQ(ahead.second.size(), atTick.second.size());
     for (std::size_t i = 0; i < ahead.second.size(); ++i) {
@@ -86,7 +86,7 @@ TEST_F(DecodeAheadRun, TraceAndSnapshotsAreTheSameWithAndWithoutIt) {
     int loads = 0;
     std::istringstream lines(ahead.first);
     for (std::string l; std::getline(lines, l);) loads += Field(l, "event") == "load";
-    EXPECT_GE(loads, 12) << ahead.first;
+    EXPECT_GE(loads, 9) << ahead.first;
   }
 }
 

@@ -102,24 +102,26 @@ TEST(SlideshowSoak, AThousandBigPhotosKeepMemoryFlat) {
     settings += (dir / name) + "=1\n";
   }
   WriteFile(dir / "big.002", settings);
-  int pictures = 1000;
-  if (const char* n = std::getenv("IMAGESAVER_SOAK_TRANSITIONS")) pictures = std::max(200, std::atoi(n) / 10);
+  // The sanitized run (IMAGESAVER_SOAK_TRANSITIONS set) looks for leaks
+  // only, over a few pictures.
+  const bool full = std::getenv("IMAGESAVER_SOAK_TRANSITIONS") == nullptr;
+  const int early = full ? 100 : 10, pictures = full ? 1000 : 30;
   const std::string total = std::to_string(pictures);
   const auto r = RunTool({"--program", dir / "big.scr", "/s", "--screen", "3840x2160", "--run-ms", "999999999",
-                          "--memory-at", "100," + total},
+                          "--memory-at", std::to_string(early) + "," + total},
                          {"ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1", kOneHeap});
   ASSERT_EQ(r.status, 0) << r.out;
   std::vector<std::string> memory;
   for (const auto& l : r.lines)
     if (Field(l, "event") == "memory") memory.push_back(l);
   ASSERT_EQ(memory.size(), 2u) << r.out;
-  const double early = std::stod(Field(memory[0], "peak_rss_kb"));
+  const double atEarly = std::stod(Field(memory[0], "peak_rss_kb"));
   const double late = std::stod(Field(memory[1], "peak_rss_kb"));
-  RecordProperty("peak_rss_kb_after_100", std::to_string(static_cast<long>(early)));
+  RecordProperty("peak_rss_kb_after_" + std::to_string(early), std::to_string(static_cast<long>(atEarly)));
   RecordProperty("peak_rss_kb_after_" + total, std::to_string(static_cast<long>(late)));
-  std::printf("peak resident memory, 5120x2880 photos at 3840x2160: %.0f kB after 100 pictures, %.0f kB after %d\n",
-              early, late, pictures);
-  if (pictures == 1000) EXPECT_LE(late, early * 1.05);
+  std::printf("peak resident memory, 5120x2880 photos at 3840x2160: %.0f kB after %d pictures, %.0f kB after %d\n",
+              atEarly, early, late, pictures);
+  if (full) EXPECT_LE(late, atEarly * 1.05);
 }
 
 }  // namespace
