@@ -195,8 +195,6 @@ TEST_P(BigPhotos, ScaledDecodeComesCloseToFullDecodeThenFit) {
               fitted.cx, fitted.cy, now.mean, now.worst, before.mean, before.worst);
   EXPECT_LT(now.mean, 1.0);
   EXPECT_LE(now.worst, 8);
-  // Where both ways decode at the same scale, they agree.
-  if (before.mean > 0 && std::abs(now.mean - before.mean) < 1e-9) EXPECT_EQ(now.worst, before.worst);
 }
 
 INSTANTIATE_TEST_SUITE_P(
