@@ -5,8 +5,10 @@
 using namespace imagesaver;
 
 // fontconfig keeps part of the configuration it parses on first use beyond
-// any handle; that is the library's own and not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// any handle, and x265 (the HEVC encoder behind the HEIC fixtures) some
+// tables of its own; those are the libraries' and not leaks of ours. One
+// list for the whole test program.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libx265.so\n"; }
 
 namespace {
 

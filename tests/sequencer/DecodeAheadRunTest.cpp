@@ -9,6 +9,10 @@
 #include "ToolRun.h"
 #include "pictures/PictureFixtures.h"
 
+// x265, the HEVC encoder behind the HEIC fixture, keeps some tables of its
+// own; that is the library's and not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
 namespace imagesaver::test {
 namespace {
 
