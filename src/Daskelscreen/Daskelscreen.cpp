@@ -311,14 +311,14 @@ void TCustomDaskelscreen::PrepareTransition() {
   const Rect nextAt = FrameDestination().Intersect(ClientRect());
   if (previousAt.Intersect(nextAt) != previousAt) FStaleRect = BoundingRect(FStaleRect, previousAt);
 
-  auto outgoing = std::make_unique<TBitmap>(w, h);
+  auto outgoing = WorkingBitmap(w, h);
   outgoing->Fill(FColor);
   const Rect source = !FStretch      ? FPictureRect
                       : FStretchFine ? FitRect(FPictureRect, ClientRect())
                                      : ClientRect();
   StretchCopy(*outgoing, outgoing->Bounds(), FScreenBitmap, source);
 
-  auto incoming = std::make_unique<TBitmap>(w, h);
+  auto incoming = WorkingBitmap(w, h);
   incoming->Fill(FColor);
   Draw(*incoming, 0, 0, FPicture.Bitmap());
 
@@ -422,8 +422,29 @@ void TCustomDaskelscreen::TransitionDone() {
 void TCustomDaskelscreen::ReleaseWorkingBitmaps() {
   // The renderer still draws from them; SetProgress releases them after it.
   if (FRendering > 0) return;
-  FNewBitmap.reset();
-  FOldBitmap.reset();
+  if (FNewBitmap) FSpareWorking[0] = std::move(FNewBitmap);
+  if (FOldBitmap) FSpareWorking[1] = std::move(FOldBitmap);
+}
+
+std::unique_ptr<TBitmap> TCustomDaskelscreen::WorkingBitmap(int w, int h) {
+  for (auto& spare : FSpareWorking)
+    if (spare) {
+      std::unique_ptr<TBitmap> b = std::move(spare);
+      b->SetSize(w, h);
+      return b;
+    }
+  return std::make_unique<TBitmap>(w, h);
+}
+
+TBitmap TCustomDaskelscreen::SpareBitmap(int w, int h) {
+  TBitmap b = std::move(FSparePicture);
+  b.SetSize(w, h);
+  return b;
+}
+
+void TCustomDaskelscreen::PutPicture(TBitmap&& b) {
+  FPicture.Exchange(b);
+  FSparePicture = std::move(b);
 }
 
 void TCustomDaskelscreen::Stop() {

@@ -253,6 +253,15 @@ class TCustomDaskelscreen : public IControlClient {
   bool FStopping = false;
   std::unique_ptr<TBitmap> FOldBitmap;
   std::unique_ptr<TBitmap> FNewBitmap;
+  // Frame-sized memory kept between pictures. A fresh frame-sized bitmap
+  // comes from the system page by page; on a virtual machine that costs a
+  // tick tens of milliseconds on the main thread.
+  std::unique_ptr<TBitmap> FSpareWorking[2];
+  TBitmap FSparePicture;
+  std::unique_ptr<TBitmap> WorkingBitmap(int w, int h);
+  TBitmap SpareBitmap(int w, int h);
+  // Puts b into Picture and keeps the memory of what it held for later.
+  void PutPicture(TBitmap&& b);
   Rect FPictureRect;
   TColor FColor = 0;
 

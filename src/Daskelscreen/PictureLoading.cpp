@@ -82,7 +82,7 @@ void TCustomDaskelscreen::PlacePicture(TPreparedPicture&& prepared) {
       if (prepared.keepsBitmap) FPicture.Bitmap();
       return;
     }
-    FPicture.Assign(std::move(prepared.bitmap));
+    PutPicture(std::move(prepared.bitmap));
     if (!FPrepareLoaded) return;
 
     FContentRect = Rect(0, 0, FPicture.Width(), FPicture.Height());
@@ -93,7 +93,7 @@ void TCustomDaskelscreen::PlacePicture(TPreparedPicture&& prepared) {
       const int W = Width(), H = Height(), PW = FPicture.Width(), PH = FPicture.Height();
       const bool randomPlace = FRandomPlace && (PW < W || PH < H);
       if (randomPlace || FBackImageMode != 0) {
-        TBitmap b(W, H);
+        TBitmap b = SpareBitmap(W, H);
         b.Fill(FColor);
         const TBitmap* back = FBackImage.HasGraphic() ? FBackImage.Graphic() : nullptr;
         if (FBackImageMode == 1 && back)
@@ -103,17 +103,17 @@ void TCustomDaskelscreen::PlacePicture(TPreparedPicture&& prepared) {
         const int x = randomPlace ? Random(W - PW) : half(W - PW);
         const int y = randomPlace ? Random(H - PH) : half(H - PH);
         Draw(b, x, y, FPicture.Bitmap());
-        FPicture.Assign(std::move(b));
+        PutPicture(std::move(b));
       }
     }
 
     if (!FCaption.empty() && FCaptionPosition != 0) {
       const int W = Width(), H = Height();
-      TBitmap b(W, H);
+      TBitmap b = SpareBitmap(W, H);
       b.Fill(FColor);
       Draw(b, half(W - FPicture.Width()), half(H - FPicture.Height()), FPicture.Bitmap());
       DrawCaption(b);
-      FPicture.Assign(std::move(b));
+      PutPicture(std::move(b));
     }
 
     if (!FPreviousPicture.Graphic()) FPreviousPicture.Assign(FPicture);
@@ -128,12 +128,12 @@ void TCustomDaskelscreen::PlacePicture(TPreparedPicture&& prepared) {
       const bool needed = FPadToClient || T.Width() > PW || T.Height() > PH;
       TBitmap b;
       if (needed) {
-        b.SetSize(std::max(T.Width(), PW) + 3, std::max(T.Height(), PH) + 3);
+        b = SpareBitmap(std::max(T.Width(), PW) + 3, std::max(T.Height(), PH) + 3);
         b.Fill(FColor);
         Draw(b, half(b.Width() - PW) + 1, half(b.Height() - PH) + 1, FPicture.Bitmap());
       }
       FPreviousPicture.Assign(FPicture);
-      if (needed) FPicture.Assign(std::move(b));
+      if (needed) PutPicture(std::move(b));
     }
   } catch (...) {
     // A picture that cannot be loaded or prepared leaves Picture as far as

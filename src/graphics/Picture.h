@@ -38,6 +38,12 @@ class TPicture {
     else bitmap_.reset();
     Changed();
   }
+  // Puts b into the picture and hands back in b what the picture held.
+  void Exchange(TBitmap& b) {
+    if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
+    std::swap(*bitmap_, b);
+    Changed();
+  }
   void Clear() {
     bitmap_.reset();
     Changed();
