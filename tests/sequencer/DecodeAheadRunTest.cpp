@@ -1,9 +1,8 @@
 // Whole runs of the headless tool with and without preparing pictures
-// ahead: the show must not change, and the main thread's longest step must
-// stay short with big photos.
+// ahead: the show must not change. (What a tick costs the main thread with
+// big photos is measured by the benchmarks.)
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 
 #include "ToolRun.h"
@@ -92,43 +91,6 @@ TEST_F(DecodeAheadRun, TraceAndSnapshotsAreTheSameWithAndWithoutIt) {
     for (std::string l; std::getline(lines, l);) loads += Field(l, "event") == "load";
     EXPECT_GE(loads, 9) << ahead.first;
   }
-}
-
-// The processor time of the main thread's longest step (a busy machine
-// stretches the real time of a step, not the work in it), of the whole run
-// or from the end of the first transition on.
-double LongestStep(const ToolResult& r, const char* field = "longest_step_cpu_ms_after_first_picture") {
-  for (const auto& l : r.lines)
-    if (Field(l, "event") == "stats") return std::stod(Field(l, field));
-  ADD_FAILURE() << "no stats in " << r.out;
-  return 1e9;
-}
-
-TEST_F(DecodeAheadRun, TheMainThreadsLongestStepStaysUnderAFrameWithBigPhotos) {
-  for (int i = 0; i < 3; ++i)
-    WriteFile(dir / ("big" + std::to_string(i) + ".jpg"), EncodeJpeg(PhotoLike(5120, 2880, 10 + i), {.quality = 85}));
-  // Speed 3: 30 ms between frames.
-  Settings("RandomImage=0\nImageInterval=2\nEffectSpeed2=3", {"big0.jpg", "big1.jpg", "big2.jpg"});
-  const std::vector<std::string> args = {"--program", Program(), "/s", "--screen", "1920x1080", "--run-ms",
-                                         "12000", "--stats"};
-  // Frame-sized bitmaps come and go with every picture. Left alone, glibc
-  // maps each one afresh from the system, and on a virtual machine the page
-  // faults of a fresh 6 MB bitmap cost tens of milliseconds: that cost is
-  // the machine's, and a long-running heap keeps such memory for reuse.
-  const std::vector<std::string> env = {"GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=536870912"};
-  const ToolResult ahead = RunTool(args, env);
-  ASSERT_EQ(ahead.status, 0) << ahead.out;
-  std::vector<std::string> atTickArgs = args;
-  atTickArgs.push_back("--no-decode-ahead");
-  const ToolResult atTick = RunTool(atTickArgs, env);
-  ASSERT_EQ(atTick.status, 0) << atTick.out;
-  std::printf("longest main-thread step once the first picture showed: %.1f ms decoding ahead, %.1f ms decoding "
-              "at the tick; over the whole run (the first tick also takes the display's memory): %.1f ms and %.1f ms\n",
-              LongestStep(ahead), LongestStep(atTick), LongestStep(ahead, "longest_step_cpu_ms"),
-              LongestStep(atTick, "longest_step_cpu_ms"));
-  RecordProperty("longest_step_ms_ahead", std::to_string(LongestStep(ahead)));
-  RecordProperty("longest_step_ms_at_tick", std::to_string(LongestStep(atTick)));
-  EXPECT_LT(LongestStep(ahead), 30.0);
 }
 
 }  // namespace

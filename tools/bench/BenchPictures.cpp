@@ -2,7 +2,10 @@
 // 1920 x 1080 control, decoded at a reduced scale and area-averaged, against
 // a full-size decode followed by a nearest-neighbour fit, in the same run.
 // And every JPEG prepare against the library's own decode of the same file to
-// the same scale of eighths, timed alternately in one benchmark.
+// the same scale of eighths, timed alternately in one benchmark. And the work
+// a slideshow tick leaves on the main thread for a 5120 x 2880 photo: placing
+// the picture prepared ahead on a worker and starting its transition, against
+// reading, decoding and fitting it at the tick, each against two frame copies.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +20,13 @@
 #include <jpeglib.h>
 
 #include "BenchCommon.h"
+#include "Daskelscreen/Daskelscreen.h"
 #include "Daskelscreen/JpegDecoder.h"
 #include "Daskelscreen/PictureFit.h"
+#include "platform/headless/HeadlessControl.h"
+#include "platform/headless/HeadlessThreads.h"
+#include "platform/headless/MemoryFileSystem.h"
+#include "platform/headless/VirtualClock.h"
 
 namespace imagesaver::bench {
 namespace {
@@ -142,6 +150,69 @@ void PrepareAgainstLibrary(benchmark::State& state, const JpegFile& f, const Fit
 
 constexpr FitRequest kScreen{1920, 1080, false};
 
+// A full-screen display on the in-memory window, the first picture shown, as
+// a tick finds it; the photo lies in its file system.
+struct TickRig {
+  static constexpr const char* kFile = "C:\\Pics\\big.jpg";
+  headless::VirtualClock clock;
+  headless::HeadlessControl control{0, 0, 1920, 1080};
+  headless::HeadlessThreads threads{&clock};
+  headless::MemoryFileSystem files;
+  TDaskelscreen display{control, clock, threads};
+  Frames& frames = Frames::For(1920, 1080);
+
+  TickRig() {
+    static const std::string photo = EncodePhoto(5120, 2880, false);
+    files.AddFile(kFile, photo);
+    control.SetAligned(true);
+    control.SetBounds(0, 0, 1920, 1080);
+    display.FFileSystem = &files;
+    display.FFitToScreen = true;
+    display.SetThreaded(false);
+    display.SetStyle(0);
+    display.LoadPictureFile(kFile);
+    display.Execute();
+    control.Update();
+    // The transition is prepared (the outgoing picture taken from the
+    // screen, the incoming one drawn) and then held where it starts.
+    display.SetStyle(5);
+    display.SetManual(true);
+  }
+};
+
+// Times one tick per iteration, then two frame copies; "ratio" is the
+// processor time of the ticks over that of the copies, "ms" a tick's mean.
+void TimeTicks(benchmark::State& state, bool prepared) {
+  TickRig rig;
+  double ticks = 0, copies = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TPreparedPicture next;
+    if (prepared) next = PreparePicture(&rig.files, TickRig::kFile, rig.display.PrepareRequest());
+    state.ResumeTiming();
+    const double t0 = ThreadCpuNs();
+    if (prepared) rig.display.PlacePicture(std::move(next));
+    else rig.display.LoadPictureFile(TickRig::kFile);
+    rig.display.Execute();
+    const double t1 = ThreadCpuNs();
+    state.PauseTiming();
+    if (!rig.display.Animating()) {
+      state.SkipWithError("the tick started no transition");
+      break;
+    }
+    rig.display.Stop();
+    const double t2 = ThreadCpuNs();
+    TwoCopies(rig.frames);
+    benchmark::DoNotOptimize(rig.frames.frame.Bits());
+    const double t3 = ThreadCpuNs();
+    state.ResumeTiming();
+    ticks += t1 - t0;
+    copies += t3 - t2;
+  }
+  if (copies > 0) state.counters["ratio"] = ticks / copies;
+  if (state.iterations() > 0) state.counters["ms"] = ticks / 1e6 / static_cast<double>(state.iterations());
+}
+
 struct Register {
   Register() {
     // The baseline of this pair: the whole picture decoded, then the plain
@@ -163,6 +234,14 @@ struct Register {
         benchmark::DoNotOptimize(fitted.Bits());
       }
     })->Unit(benchmark::kMicrosecond), 1.0);
+    WithMinTime(benchmark::RegisterBenchmark("sequencer/tick_placing_prepared_5120x2880/1080p",
+                                             [](benchmark::State& state) { TimeTicks(state, true); })
+                    ->Unit(benchmark::kMillisecond),
+                1.0);
+    WithMinTime(benchmark::RegisterBenchmark("sequencer/tick_decoding_5120x2880/1080p",
+                                             [](benchmark::State& state) { TimeTicks(state, false); })
+                    ->Unit(benchmark::kMillisecond),
+                1.0);
     for (const JpegFile& f : kJpegFiles)
       for (const FrameSize& size : kSizes) {
         const FitRequest screen{size.w, size.h, false};
