@@ -5,6 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/CpuFeatures.h"
+
+// Eight samples at a time where the processor has it; not in 64-bit Windows
+// builds, whose compiler cannot realign a stack frame for 32-byte values.
+#if defined(IMAGESAVER_CPU_FEATURES) && !(defined(_WIN32) && defined(__x86_64__))
+#define IMAGESAVER_WIDE_ROWS 1
+#endif
+
 namespace imagesaver {
 
 TSize FitSize(int pw, int ph, const FitRequest& fit) {
@@ -58,6 +66,88 @@ struct Taps {
     }
   }
 };
+
+// A source row added into one or two destination rows with their shares;
+// the first source row of a destination row sets its sums instead (the
+// second destination row always starts with this source row). The same
+// multiply and add per sample whatever the vector width, so every processor
+// computes the same sums.
+template <bool Two, bool SetFirst>
+__attribute__((always_inline)) inline void AddShares(float* acc0, float w0, float* acc1, float w1,
+                                                     const std::uint8_t* row, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const float v = static_cast<float>(row[i]);
+    if constexpr (SetFirst) acc0[i] = w0 * v;
+    else acc0[i] += w0 * v;
+    if constexpr (Two) acc1[i] = w1 * v;
+  }
+}
+
+template <bool Two, bool SetFirst>
+void AddSharesPlain(float* acc0, float w0, float* acc1, float w1, const std::uint8_t* row, std::size_t n) {
+  AddShares<Two, SetFirst>(acc0, w0, acc1, w1, row, n);
+}
+
+#if defined(IMAGESAVER_WIDE_ROWS)
+template <bool Two, bool SetFirst>
+__attribute__((target("avx2"))) void AddSharesWide(float* acc0, float w0, float* acc1, float w1,
+                                                   const std::uint8_t* row, std::size_t n) {
+  AddShares<Two, SetFirst>(acc0, w0, acc1, w1, row, n);
+}
+#endif
+
+template <bool Two, bool SetFirst>
+void AddRowShares(float* acc0, float w0, float* acc1, float w1, const std::uint8_t* row, std::size_t n) {
+#if defined(IMAGESAVER_WIDE_ROWS)
+  if (HasAvx2()) return AddSharesWide<Two, SetFirst>(acc0, w0, acc1, w1, row, n);
+#endif
+  AddSharesPlain<Two, SetFirst>(acc0, w0, acc1, w1, row, n);
+}
+
+// A row filtered across where no destination pixel covers more than three
+// source pixels: a pixel's three channels, and one more that is never
+// stored, in one vector of four: three loads, multiplies and adds a pixel,
+// and no branch to mispredict.
+__attribute__((always_inline)) inline void AcrossThreeBody(std::uint8_t* o, const float* in, const int* first,
+                                                          const float* three, int w) {
+  using F4 = float __attribute__((vector_size(16)));
+  using I4 = int __attribute__((vector_size(16)));
+  auto load = [](const float* p) {
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  for (int x = 0; x < w; ++x) {
+    const float* p = in + static_cast<std::size_t>(first[x]) * 3;
+    const float* k = three + 3 * x;
+    const F4 v = k[0] * load(p) + k[1] * load(p + 3) + k[2] * load(p + 6) + 0.5f;
+    I4 i = __builtin_convertvector(v, I4);
+    i = i < 0 ? 0 : i;
+    i = i > 255 ? 255 : i;
+    o[3 * x] = static_cast<std::uint8_t>(i[0]);
+    o[3 * x + 1] = static_cast<std::uint8_t>(i[1]);
+    o[3 * x + 2] = static_cast<std::uint8_t>(i[2]);
+  }
+}
+
+void AcrossThreePlain(std::uint8_t* o, const float* in, const int* first, const float* three, int w) {
+  AcrossThreeBody(o, in, first, three, w);
+}
+
+#if defined(IMAGESAVER_WIDE_ROWS)
+__attribute__((target("avx2"))) void AcrossThreeWide(std::uint8_t* o, const float* in, const int* first,
+                                                     const float* three, int w) {
+  AcrossThreeBody(o, in, first, three, w);
+}
+#endif
+
+void AcrossThree(std::uint8_t* o, const float* in, const int* first, const float* three, int w) {
+#if defined(IMAGESAVER_WIDE_ROWS)
+  if (HasAvx2()) return AcrossThreeWide(o, in, first, three, w);
+#endif
+  AcrossThreePlain(o, in, first, three, w);
+}
+
 
 }  // namespace
 
@@ -122,14 +212,12 @@ struct TRowResampler::State {
 
   // Filters destination row d across. Shrinking by less than half, a
   // destination pixel covers at most three source pixels: those take a
-  // loop of three taps (the missing ones weighing nothing), which has no
-  // branch to mispredict.
+  // loop of three taps (the missing ones weighing nothing).
   void Across(int d) {
     const float* in = acc[d & 1].data();
     std::uint8_t* o = out.Row(d);
     const int w = out.Width();
-    // The sums stay within 0..255 but for rounding; held there as integers,
-    // which compiles without branches.
+    // The sums stay within 0..255 but for rounding.
     auto byte = [](float v) {
       const int i = static_cast<int>(v + 0.5f);
       return static_cast<std::uint8_t>(i < 0 ? 0 : i > 255 ? 255 : i);
@@ -140,26 +228,7 @@ struct TRowResampler::State {
       o[3 * x + 2] = byte(r);
     };
     if (!three.empty()) {
-      // A pixel's three channels, and one more that is never stored, in one
-      // vector of four: three loads, multiplies and adds a pixel.
-      using F4 = float __attribute__((vector_size(16)));
-      using I4 = int __attribute__((vector_size(16)));
-      auto load = [](const float* p) {
-        F4 v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-      };
-      for (int x = 0; x < w; ++x) {
-        const float* p = in + static_cast<std::size_t>(tx.first[x]) * 3;
-        const float* k = three.data() + 3 * x;
-        const F4 v = k[0] * load(p) + k[1] * load(p + 3) + k[2] * load(p + 6) + 0.5f;
-        I4 i = __builtin_convertvector(v, I4);
-        i = i < 0 ? 0 : i;
-        i = i > 255 ? 255 : i;
-        o[3 * x] = static_cast<std::uint8_t>(i[0]);
-        o[3 * x + 1] = static_cast<std::uint8_t>(i[1]);
-        o[3 * x + 2] = static_cast<std::uint8_t>(i[2]);
-      }
+      AcrossThree(o, in, tx.first.data(), three.data(), w);
     } else {
       for (int x = 0; x < w; ++x) {
         float b, g, r;
@@ -167,7 +236,6 @@ struct TRowResampler::State {
         store(x, b, g, r);
       }
     }
-    std::fill(acc[d & 1].begin(), acc[d & 1].end(), 0.0f);
   }
 };
 
@@ -186,17 +254,15 @@ void TRowResampler::AddRow(const std::uint8_t* row) {
   };
   float* acc0 = s.acc[first & 1].data();
   const float w0 = share(first);
+  const bool startsFirst = lo == first * s.srcH;
   if (first == last) {
-    for (std::size_t i = 0; i < s.rowFloats; ++i) acc0[i] += w0 * static_cast<float>(row[i]);
+    if (startsFirst) AddRowShares<false, true>(acc0, w0, nullptr, 0.0f, row, s.rowFloats);
+    else AddRowShares<false, false>(acc0, w0, nullptr, 0.0f, row, s.rowFloats);
   } else {
     // Shrinking, a row straddles at most two destination rows: both in one pass.
     float* acc1 = s.acc[last & 1].data();
-    const float w1 = share(last);
-    for (std::size_t i = 0; i < s.rowFloats; ++i) {
-      const float v = static_cast<float>(row[i]);
-      acc0[i] += w0 * v;
-      acc1[i] += w1 * v;
-    }
+    if (startsFirst) AddRowShares<true, true>(acc0, w0, acc1, share(last), row, s.rowFloats);
+    else AddRowShares<true, false>(acc0, w0, acc1, share(last), row, s.rowFloats);
   }
   // A destination row is complete once the source row that ends it is in.
   for (std::int64_t d = first; d <= last; ++d)
