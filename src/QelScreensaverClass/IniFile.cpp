@@ -314,6 +314,13 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
   return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
+bool TIniFile::ReadSwitch(const std::string& section, const std::string& key, bool def) {
+  const std::optional<int> value = StrToIntText(ReadString(section, key, ""));
+  if (value == 1) return true;
+  if (value == 0) return false;
+  return def;
+}
+
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) {
   std::vector<char> buffer(kKeyListBufferSize);
   unsigned n = GetString(section.c_str(), nullptr, nullptr, kKeyListBufferSize, buffer.data());

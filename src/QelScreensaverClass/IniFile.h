@@ -50,6 +50,9 @@ class TIniFile {
   std::string ReadString(const std::string& section, const std::string& key, const std::string& def);
   int ReadInteger(const std::string& section, const std::string& key, int def);
   bool ReadBool(const std::string& section, const std::string& key, bool def);
+  // A switch that knows only "1" (on) and "0" (off): any other value reads
+  // as the default, so a value a later version may give it changes nothing.
+  bool ReadSwitch(const std::string& section, const std::string& key, bool def);
   // The key names of a section, as far as they fit the key-list buffer
   // (an empty name ends the list, as it ends a list of zero-ended names).
   std::vector<std::string> ReadSection(const std::string& section);

@@ -78,10 +78,12 @@ void TScreensaver::LoadSettings() {
 
   s.StetchImage = f.ReadBool(kSet, "StetchImage", false);
   s.RandomImage = f.ReadBool(kSet, "RandomImage", true);
+  s.ShuffleDeck = f.ReadSwitch(kSet, "ShuffleDeck", false);
   s.AllowReverseTransition = f.ReadBool(kSet, "AllowReverseTransition", false);
   s.ClearOldImage = f.ReadBool(kSet, "ClearOldImage", false);
   s.ImageInterval = f.ReadInteger(kSet, "ImageInterval", 3);
   s.BackgroundColor = static_cast<TColor>(f.ReadInteger(kSet, "BackgroundColor", 0));
+  s.BlurFill = f.ReadSwitch(kSet, "BlurFill", false);
   s.PicturePath = f.ReadString(kSet, "PicturePath", "");
   s.PlayMusic = f.ReadBool(kSet, "PlayMusic", true);
   s.RandomMusic = f.ReadBool(kSet, "RandomMusic", false);
@@ -101,12 +103,14 @@ void TScreensaver::LoadSettings() {
   s.FontItalic = f.ReadBool(kCaption, "FontItalic", false);
   s.FontUnderline = f.ReadBool(kCaption, "FontUnderline", false);
   s.FontStrikeout = f.ReadBool(kCaption, "FontStrikeout", false);
+  s.CaptionFormat = f.ReadString(kSet, "CaptionFormat", "");
 
   s.MouseMove = f.ReadBool(kSet, "MouseMove", false);
   s.MousePress = f.ReadBool(kSet, "MousePress", true);
   s.KeyboardPress = f.ReadBool(kSet, "KeyboardPress", true);
   s.ShowCursor = f.ReadBool(kSet, "ShowCursor", false);
   s.OnlyEscKeyExit = f.ReadBool(kSet, "OnlyEscKeyExit", false);
+  s.AllMonitors = f.ReadSwitch(kSet, "AllMonitors", false);
   s.FlashRandom = f.ReadBool(kSet, "FlashRandom", false);
   s.FlashSize = f.ReadInteger(kSet, "FlashSize", 0);
   s.FlashQuality = f.ReadInteger(kSet, "FlashQuality", 1);

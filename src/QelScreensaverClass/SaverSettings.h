@@ -23,10 +23,14 @@ struct TSaverSetting {
   TStringList PictureList;
   bool StetchImage = false;
   bool RandomImage = true;
+  // With RandomImage: every picture once, in random order, before any again.
+  bool ShuffleDeck = false;
   bool AllowReverseTransition = false;
   bool ClearOldImage = false;
   int ImageInterval = 3;
   TColor BackgroundColor = 0;
+  // Bars beside a fitted picture show a blurred, darkened copy of it.
+  bool BlurFill = false;
   std::string PicturePath;
   TStringList MusicList;
   bool PlayMusic = true;
@@ -46,11 +50,16 @@ struct TSaverSetting {
   bool FontItalic = false;
   bool FontUnderline = false;
   bool FontStrikeout = false;
+  // Key of section "Set": the caption's template ({caption}, {name},
+  // {folder}, {date}); empty captions as the captions entry or file name.
+  std::string CaptionFormat;
   bool MouseMove = false;
   bool MousePress = true;
   bool KeyboardPress = true;
   bool ShowCursor = false;
   bool OnlyEscKeyExit = false;
+  // Full screen: a slideshow of its own on every monitor.
+  bool AllMonitors = false;
   TStringList FlashList;
   bool FlashRandom = false;
   int FlashSize = 0;

@@ -183,6 +183,51 @@ TEST_F(LoadSettings, Mp3FlagReachesThePlaylist) {
   EXPECT_EQ(told, std::vector<bool>{true});
 }
 
+// The keys added beyond the builder's: on with "1", off with "0"; anything
+// else reads as off, the default, which shows every saver as it was.
+struct NewKeyCase {
+  const char* name;
+  const char* value;
+  bool on;
+};
+
+class NewSwitches : public SaverTest, public ::testing::WithParamInterface<NewKeyCase> {};
+
+TEST_P(NewSwitches, ReadOnlyOneAsOn) {
+  for (const char* key : {"ShuffleDeck", "AllMonitors", "BlurFill"}) {
+    auto saver = Prepared(std::string("[Set]\r\n") + key + "=" + GetParam().value + "\r\n");
+    const TSaverSetting& s = saver->Settings;
+    const bool read = std::string(key) == "ShuffleDeck" ? s.ShuffleDeck
+                      : std::string(key) == "AllMonitors" ? s.AllMonitors
+                                                          : s.BlurFill;
+    EXPECT_EQ(read, GetParam().on) << key;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NewSwitches,
+    ::testing::Values(NewKeyCase{"one", "1", true}, NewKeyCase{"zero", "0", false},
+                      NewKeyCase{"blank_around_one", " 1 ", true}, NewKeyCase{"hex_one", "0x1", true},
+                      NewKeyCase{"two", "2", false}, NewKeyCase{"minus_one", "-1", false},
+                      NewKeyCase{"yes", "yes", false}, NewKeyCase{"true", "true", false},
+                      NewKeyCase{"empty", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoadSettings, NewKeysAreOffWithoutTheirLines) {
+  auto saver = Prepared("[Set]\r\nImageInterval=4\r\n");
+  const TSaverSetting& s = saver->Settings;
+  EXPECT_FALSE(s.ShuffleDeck || s.AllMonitors || s.BlurFill);
+  EXPECT_EQ(s.CaptionFormat, "");
+}
+
+TEST_F(LoadSettings, CaptionFormatIsTakenAsWrittenAndOnlyFromSet) {
+  auto saver = Prepared("[Caption]\r\nCaptionFormat=wrong section\r\n[Set]\r\nCaptionFormat={name}, {date}\r\n");
+  EXPECT_EQ(saver->Settings.CaptionFormat, "{name}, {date}");
+  // A value longer than the profile functions return is cut as they cut it.
+  auto longer = Prepared("[Set]\r\nCaptionFormat=" + std::string(5000, 'x') + "\r\n");
+  EXPECT_EQ(longer->Settings.CaptionFormat.size(), TIniFile::kValueBufferSize - 1);
+}
+
 using SaveSettings = SaverTest;
 
 TEST_F(SaveSettings, FileWithOnlyMediaGainsEveryKeyAndKeepsItsMedia) {
@@ -223,6 +268,20 @@ TEST_F(SaveSettings, WritesInOrderAndKeepsForeignBytes) {
   EXPECT_LT(mouse, splash);
   EXPECT_LT(splash, written.find("[Transitions]"));
   EXPECT_NE(caption, std::string::npos);
+}
+
+TEST_F(SaveSettings, LeavesTheNewKeysAlone) {
+  const std::string set = "[Set]\r\nShuffleDeck=1\r\nAllMonitors=yes\r\nCaptionFormat={name}\r\n";
+  auto saver = Prepared(set);
+  // Even changed in the record, they are not the dialog's to write.
+  saver->Settings.BlurFill = true;
+  saver->Settings.ShuffleDeck = false;
+  ASSERT_TRUE(saver->SaveSettings());
+  const std::string written = *fs.ReadFile("C:\\Savers\\Sea Views.002");
+  EXPECT_EQ(written.rfind(set, 0), 0u) << written;
+  EXPECT_EQ(written.find("BlurFill"), std::string::npos);
+  TIniFile ini(fs, "C:\\Savers\\Sea Views.002");
+  EXPECT_EQ(ini.ReadSection("Set").size(), 66u + 3u);
 }
 
 TEST_F(SaveSettings, BackgroundFileIsStoredWithItsPrefix) {

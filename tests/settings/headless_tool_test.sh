@@ -26,6 +26,11 @@ expect "ImageInterval=10"
 expect "RandomImage=1"
 expect "FontColor=16777215"
 expect "Back_Image_Filename=$dir/builder/back.jpg"
+# The keys beyond the builder's, at their defaults.
+expect "ShuffleDeck=0"
+expect "AllMonitors=0"
+expect "BlurFill=0"
+expect "CaptionFormat="
 expect "AllowedStyles=$( (seq 1 9; seq 11 118; seq 123 127) | paste -sd,)"
 [ "$(grep -c '=' <<<"$out")" -ge 96 ]
 # Fields in declaration order: the first and last few.

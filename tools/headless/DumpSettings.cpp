@@ -37,13 +37,15 @@ void DumpSettings(const TScreensaver& saver, std::ostream& out) {
   p("ScratchPictureFile", saver.Settings.ScratchPictureFile);
   const TSaverSetting& s = saver.Settings;
 #define FIELD(name) p(#name, s.name)
-  FIELD(PictureList); FIELD(StetchImage); FIELD(RandomImage); FIELD(AllowReverseTransition);
-  FIELD(ClearOldImage); FIELD(ImageInterval); FIELD(BackgroundColor); FIELD(PicturePath);
+  FIELD(PictureList); FIELD(StetchImage); FIELD(RandomImage); FIELD(ShuffleDeck);
+  FIELD(AllowReverseTransition); FIELD(ClearOldImage); FIELD(ImageInterval); FIELD(BackgroundColor);
+  FIELD(BlurFill); FIELD(PicturePath);
   FIELD(MusicList); FIELD(PlayMusic); FIELD(RandomMusic); FIELD(LoopMusic); FIELD(MusicPath);
   FIELD(EffectSpeed2); FIELD(AllowedStyles); FIELD(ForceHide); FIELD(Position); FIELD(X); FIELD(Y);
   FIELD(FontName); FIELD(FontSize); FIELD(FontColor); FIELD(FontBold); FIELD(FontItalic);
-  FIELD(FontUnderline); FIELD(FontStrikeout); FIELD(MouseMove); FIELD(MousePress);
-  FIELD(KeyboardPress); FIELD(ShowCursor); FIELD(OnlyEscKeyExit); FIELD(FlashList);
+  FIELD(FontUnderline); FIELD(FontStrikeout); FIELD(CaptionFormat); FIELD(MouseMove);
+  FIELD(MousePress); FIELD(KeyboardPress); FIELD(ShowCursor); FIELD(OnlyEscKeyExit);
+  FIELD(AllMonitors); FIELD(FlashList);
   FIELD(FlashRandom); FIELD(FlashSize); FIELD(FlashQuality); FIELD(FlashColor); FIELD(FlashMute);
   FIELD(FlashStopTime); FIELD(FlashDownloadTime); FIELD(FlashPreview); FIELD(VideoList);
   FIELD(VideoRandom); FIELD(VideoSize); FIELD(VideoMute); FIELD(VideoDownloadTime);
