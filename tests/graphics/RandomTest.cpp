@@ -71,5 +71,22 @@ TEST(Random, PeekTellsTheNextDrawWithoutTakingIt) {
   }
 }
 
+TEST(Random, GeneratorOfItsOwnLeavesTheProgramsAlone) {
+  RandomSeed(42);
+  TRandomGenerator own = NewRandomGenerator();
+  const int programNext = PeekRandom(1000);
+  TRandomGenerator copy = own;
+  std::vector<int> a, b;
+  for (int i = 0; i < 20; ++i) a.push_back(own.Random(1000));
+  for (int i = 0; i < 20; ++i) b.push_back(copy.Random(1000));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(Random(1000), programNext);
+  // The same seed makes the same generator of its own.
+  RandomSeed(42);
+  TRandomGenerator again = NewRandomGenerator();
+  EXPECT_EQ(again.Random(1000), a[0]);
+  EXPECT_EQ(&ProgramRandom(), &ProgramRandom());
+}
+
 }  // namespace
 }  // namespace imagesaver
