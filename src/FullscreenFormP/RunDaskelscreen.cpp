@@ -187,7 +187,15 @@ std::string TRunDaskelscreen::NextPictureName() {
   // Stored pictures are restored into a copy at their tick.
   if (list.empty() || FSettings.ImageEncrypt) return {};
   const int count = static_cast<int>(list.size());
-  const int index = FSettings.RandomImage ? PeekRandom(count) : (FIndex + 1 >= count ? 0 : FIndex + 1);
+  int index = FIndex + 1 >= count ? 0 : FIndex + 1;
+  if (FSettings.RandomImage) {
+    if (FSettings.ShuffleDeck) {
+      index = FDeck.Peek(count, Picks());
+    } else {
+      TRandomGenerator ahead = Picks();
+      index = ahead.Random(count);
+    }
+  }
   return list[static_cast<std::size_t>(index)];
 }
 
@@ -306,7 +314,7 @@ void TRunDaskelscreen::LoadNextPicture() {
       // The generator was seeded once at start-up; reseeding it from the
       // clock here would add nothing to a uniform pick.
       if (FSettings.RandomImage)
-        FIndex = Random(count);
+        FIndex = FSettings.ShuffleDeck ? FDeck.Draw(count, Picks()) : Picks().Random(count);
       else
         FIndex = FIndex + 1 >= count ? 0 : FIndex + 1;
       FFileName = list[static_cast<std::size_t>(FIndex)];

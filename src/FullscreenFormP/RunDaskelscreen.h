@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "Daskelscreen/Daskelscreen.h"
+#include "FullscreenFormP/PictureDeck.h"
 #include "QelScreensaverClass/IniFile.h"
 #include "QelScreensaverClass/SaverSettings.h"
+#include "graphics/Random.h"
 #include "host/Clock.h"
 #include "host/Control.h"
 #include "host/FileSystem.h"
@@ -117,12 +119,16 @@ class TRunDaskelscreen {
   void DropAhead();
   std::string CreateRestoredCopy(const std::string& data, const std::string& extension);
   std::uint8_t ChooseStyle() const;
+  // The generator the picture order draws from.
+  TRandomGenerator& Picks() { return ProgramRandom(); }
   void Emit(const TSlideshowEvent& e) {
     if (OnEvent) OnEvent(e);
   }
 
   TSlideshowWindow& FOwner;
   TSaverSetting& FSettings;
+  // The order of a shuffled show (ShuffleDeck).
+  TPictureDeck FDeck;
   // The one picture being prepared or prepared ahead.
   std::shared_ptr<TAhead> FAhead;
   // Workers whose pictures are no longer wanted; they end on their own.

@@ -126,6 +126,46 @@ TEST_F(HeadlessRun, SnapshotsShowTheWindowAtTheirVirtualTime) {
   EXPECT_EQ(at3000.Pixel(5, 5), kGreen);
 }
 
+TEST_F(HeadlessRun, ShuffledShowHoldsEveryPictureOncePerRoundWithAndWithoutDecodingAhead) {
+  const char* names[] = {"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "p4.bmp", "p5.bmp", "p6.bmp"};
+  std::string pictures = "[Pictures]\n";
+  for (int i = 0; i < 7; ++i) {
+    WriteFile(dir / names[i], Picture(RGB(30 * i, 200 - 20 * i, 90), 40, 30));
+    pictures += (dir / names[i]) + "=1\n";
+  }
+  Settings("[Set]\nRandomImage=1\nShuffleDeck=1\nImageInterval=1\nEffectSpeed2=1\n" + pictures);
+  auto run = [&](bool ahead) {
+    std::vector<std::string> args = {"--program", Program(), "/s", "--screen", "40x30", "--run-ms", "21500",
+                                     "--seed", "5", "--trace"};
+    if (!ahead) args.push_back("--no-decode-ahead");
+    return RunTool(args);
+  };
+  const auto r = run(true);
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> shown;
+  for (const auto& l : Events(r, "load")) shown.push_back(Field(l, "file"));
+  ASSERT_GE(shown.size(), 21u) << r.out;
+  for (int round = 0; round < 3; ++round) {
+    std::set<std::string> once(shown.begin() + round * 7, shown.begin() + round * 7 + 7);
+    EXPECT_EQ(once.size(), 7u) << "round " << round;
+    if (round > 0) {
+      EXPECT_NE(shown[round * 7], shown[round * 7 - 1]) << "border before round " << round;
+    }
+  }
+  // The order is the seed's, whether the next picture was prepared ahead or not.
+  EXPECT_EQ(run(false).out, r.out);
+  // Without the deck the same seed repeats pictures within seven.
+  Settings("[Set]\nRandomImage=1\nImageInterval=1\nEffectSpeed2=1\n" + pictures);
+  const auto plain = run(true);
+  std::vector<std::string> drawn;
+  for (const auto& l : Events(plain, "load")) drawn.push_back(Field(l, "file"));
+  ASSERT_GE(drawn.size(), 21u);
+  bool repeated = false;
+  for (int round = 0; round < 3; ++round)
+    repeated |= std::set<std::string>(drawn.begin() + round * 7, drawn.begin() + round * 7 + 7).size() < 7;
+  EXPECT_TRUE(repeated);
+}
+
 TEST_F(HeadlessRun, PreviewDrawsNoCaption) {
   WriteFile(dir / "a.bmp", Picture(kRed, 40, 30));
   Settings("[Set]\nImageInterval=1\n[Caption]\nPosition=3\n[captions]\na.bmp=Shown full screen only\n" +

@@ -180,6 +180,29 @@ TEST(SlideshowOrder, RandomOrderPicksEveryEntryAndMayRepeat) {
   EXPECT_GT(repeats, 0);
 }
 
+TEST(SlideshowOrder, ShuffledOrderShowsRoundsAndIsKnownAheadAcrossTheirBorders) {
+  SlideshowRig rig;
+  AddThree(rig);
+  rig.WriteSettings(Settings("RandomImage=1\nShuffleDeck=1\nImageInterval=1\nEffectSpeed2=1", kThreePictures));
+  rig.Start();
+  const int readsBefore = rig.fs.ReadCount();
+  ASSERT_TRUE(rig.RunFor(100 + 12 * 1009));
+  const auto files = LoadedFiles(rig);
+  ASSERT_GE(files.size(), 12u);
+  for (std::size_t round = 0; round + 3 <= files.size(); round += 3) {
+    EXPECT_EQ(std::set<std::string>(files.begin() + round, files.begin() + round + 3).size(), 3u) << round;
+    if (round > 0) {
+      EXPECT_NE(files[round], files[round - 1]) << round;
+    }
+  }
+  // Each picture was read once, ahead of its tick (the first may have been
+  // read before the count began, the next may be read now): a wrong guess
+  // at each round's border would read three more.
+  const int reads = rig.fs.ReadCount() - readsBefore;
+  EXPECT_GE(reads, static_cast<int>(files.size()) - 1);
+  EXPECT_LE(reads, static_cast<int>(files.size()) + 1);
+}
+
 // ---- style and direction ----------------------------------------------------
 
 std::string TransitionsOff(int fromStyle, int toStyle) {
