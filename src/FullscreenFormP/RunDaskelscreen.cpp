@@ -6,6 +6,8 @@
 #include <cctype>
 #include <limits>
 
+#include "Daskelscreen/ExifDate.h"
+#include "FullscreenFormP/CaptionFormat.h"
 #include "QelScreensaverClass/PathHelpers.h"
 #include "graphics/Random.h"
 
@@ -344,11 +346,28 @@ void TRunDaskelscreen::SetCaption() {
     caption = FOwner.settingsFile->ReadString("captions", key, "");
   else
     caption = NameWithoutExt(FFileName, delimiter);
+  // An empty captions entry still means no caption for that picture.
+  if (!FSettings.CaptionFormat.empty() && !caption.empty())
+    caption = FormatCaption(FSettings.CaptionFormat,
+                            TCaptionFields{caption, NameWithoutExt(FFileName, delimiter),
+                                           FolderName(FFileName, delimiter), [this] { return DateTaken(); }});
   FDisplay->FCaption = caption;
   if (!caption.empty()) {
     FDisplay->Control().Invalidate();
     FDisplay->Control().Update();
   }
+}
+
+std::string TRunDaskelscreen::DateTaken() {
+  std::optional<TDate> date;
+  if (auto head = FOwner.files.ReadFileStart(FFileName, kExifSearchBytes)) {
+    if (FSettings.ImageEncrypt)
+      for (char& c : *head) c = static_cast<char>(~static_cast<unsigned char>(c));
+    date = JpegDateTaken(reinterpret_cast<const std::uint8_t*>(head->data()), head->size());
+  }
+  if (!date) date = FOwner.files.ModifiedDate(FFileName);
+  if (!date) return {};
+  return FOwner.dates ? FOwner.dates->ShortDate(*date) : IsoDate(*date);
 }
 
 void TRunDaskelscreen::LoadRestoredPicture() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "graphics/Random.h"
 #include "host/Clock.h"
 #include "host/Control.h"
+#include "host/Dates.h"
 #include "host/FileSystem.h"
 #include "host/TempFolder.h"
 #include "host/Text.h"
@@ -51,6 +53,8 @@ struct TSlideshowWindow {
   // picture is read and decoded at its tick on the main thread. The show is
   // the same either way.
   bool decodeAhead = true;
+  // The system's short date, for {date} in captions; null: year-month-day.
+  IDateFormat* dates = nullptr;
 };
 
 // What the sequencer did, for tools that trace a run.
@@ -104,6 +108,9 @@ class TRunDaskelscreen {
  private:
   struct TAhead;
   void SetCaption();
+  // The day the current picture was taken (its EXIF date), else the day its
+  // file was last written, as the system writes a short date.
+  std::string DateTaken();
   void LoadRestoredPicture();
   // Loads a picture file into the display: placed from what was prepared
   // for it, or prepared now (the tick then waits for it).

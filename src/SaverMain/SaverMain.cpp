@@ -48,7 +48,7 @@ void TSaverRun::CreateSlideshow(ISaverWindow& window) {
       window.Surface(), host_.Clock, host_.Threads, host_.Timers, host_.Files, host_.TempFolder, host_.Text,
       saver_.Settings, saver_.SettingsFile.get(),
       [&saver = saver_](std::string& entry) { return saver.ResolveMediaEntry(entry); }, nullptr,
-      host_.DecodeAhead});
+      host_.DecodeAhead, host_.Dates});
 }
 
 bool TSaverRun::CreateMainWindow() {

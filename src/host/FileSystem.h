@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/Dates.h"
+
 namespace imagesaver {
 
 // What tells one version of a file from another: its size and the time it
@@ -51,6 +53,17 @@ class IFileSystem {
     if (data && data->size() > maxBytes) return std::nullopt;
     return data;
   }
+  // The first bytes of a file, all of it when it is shorter; nothing when
+  // it cannot be read or is no regular file. Ports override this so a large
+  // file is not read whole for its header.
+  virtual std::optional<std::string> ReadFileStart(const std::string& path, std::uint64_t bytes) {
+    auto data = ReadFile(path);
+    if (data && data->size() > bytes) data->resize(static_cast<std::size_t>(bytes));
+    return data;
+  }
+  // The day of the local calendar on which the file was last written;
+  // nothing when it is not there or the system cannot say.
+  virtual std::optional<TDate> ModifiedDate(const std::string& path) { return std::nullopt; }
   // The stamp of a file; nothing when it is not there or the system cannot
   // say (a file without a stamp counts as changed whenever it is asked about).
   virtual std::optional<TFileStamp> Stamp(const std::string& path) { return std::nullopt; }

@@ -5,6 +5,7 @@
 
 #include "host/Clock.h"
 #include "host/Collation.h"
+#include "host/Dates.h"
 #include "host/DynamicLibrary.h"
 #include "host/FileSystem.h"
 #include "host/MediaPlayer.h"
@@ -48,6 +49,9 @@ struct THostServices {
   // The next picture is prepared on a worker while the interval runs; a
   // tool turns this off to show that the show is the same either way.
   bool DecodeAhead = true;
+  // The system's short date, for the {date} of caption templates; null
+  // writes year-month-day.
+  IDateFormat* Dates = nullptr;
 };
 
 }  // namespace imagesaver

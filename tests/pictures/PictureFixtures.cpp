@@ -42,9 +42,7 @@ TBitmap PhotoLike(int w, int h, int seed) {
   return b;
 }
 
-namespace {
-
-std::string ExifBlock(int orientation, bool bigEndian) {
+std::string ExifBlock(int orientation, bool bigEndian, const std::string& dateTaken) {
   std::string s("Exif\0\0", 6);
   auto put16 = [&](unsigned v) {
     if (bigEndian) { s.push_back(char(v >> 8)); s.push_back(char(v & 0xFF)); }
@@ -54,15 +52,29 @@ std::string ExifBlock(int orientation, bool bigEndian) {
     if (bigEndian) { put16(v >> 16); put16(v & 0xFFFF); }
     else { put16(v & 0xFFFF); put16(v >> 16); }
   };
+  const bool dated = !dateTaken.empty();
+  const unsigned entries = (orientation ? 2 : 1) + (dated ? 1 : 0);
   s += bigEndian ? "MM" : "II";
   put16(42);
   put32(8);
-  put16(2);  // two entries: a resolution unit first, then the orientation
+  put16(entries);  // a resolution unit first, then the orientation, then the sub-directory
   put16(0x0128); put16(3); put32(1); put16(2); put16(0);
-  put16(0x0112); put16(3); put32(1); put16(static_cast<unsigned>(orientation)); put16(0);
+  if (orientation) { put16(0x0112); put16(3); put32(1); put16(static_cast<unsigned>(orientation)); put16(0); }
+  const std::uint32_t sub = 8 + 2 + 12 * entries + 4;
+  if (dated) { put16(0x8769); put16(4); put32(1); put32(sub); }
   put32(0);
+  if (dated) {
+    // The original date, its text right after the sub-directory.
+    const std::string text = dateTaken + std::string(1, '\0');
+    put16(1);
+    put16(0x9003); put16(2); put32(static_cast<std::uint32_t>(text.size())); put32(sub + 2 + 12 + 4);
+    put32(0);
+    s += text;
+  }
   return s;
 }
+
+namespace {
 
 struct Compressor {
   jpeg_compress_struct c{};
@@ -93,8 +105,8 @@ std::string EncodeJpeg(const TBitmap& picture, const JpegOptions& o) {
   jpeg_set_quality(&z.c, o.quality, TRUE);
   if (o.progressive) jpeg_simple_progression(&z.c);
   jpeg_start_compress(&z.c, TRUE);
-  if (o.orientation) {
-    const std::string exif = ExifBlock(o.orientation, o.bigEndianExif);
+  if (o.orientation || !o.dateTaken.empty()) {
+    const std::string exif = ExifBlock(o.orientation, o.bigEndianExif, o.dateTaken);
     jpeg_write_marker(&z.c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()),
                       static_cast<unsigned>(exif.size()));
   }

@@ -10,6 +10,10 @@
 
 namespace imagesaver::fixtures {
 
+// An EXIF block (the APP1 payload) with an orientation (0: none) and an
+// original date (empty: none).
+std::string ExifBlock(int orientation, bool bigEndian, const std::string& dateTaken = {});
+
 // A picture split into four solid quadrants, the colours given
 // top-left, top-right, bottom-left, bottom-right.
 TBitmap Quadrants(int w, int h, TColor tl, TColor tr, TColor bl, TColor br);
@@ -20,6 +24,8 @@ struct JpegOptions {
   int quality = 92;
   int orientation = 0;   // 0: no EXIF block; 1..8: an EXIF block with that value
   bool bigEndianExif = false;
+  // "YYYY:MM:DD HH:MM:SS": an EXIF block with that original date (in its sub-directory).
+  std::string dateTaken;
   bool grayscale = false;
   bool progressive = false;
 };

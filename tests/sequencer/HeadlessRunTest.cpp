@@ -5,12 +5,16 @@
 
 #include <sys/stat.h>
 
+#include <utime.h>
+
+#include <ctime>
 #include <filesystem>
 #include <set>
 
 #include "Daskelscreen/BmpReader.h"
 #include "ToolRun.h"
 #include "graphics/Bitmap.h"
+#include "pictures/PictureFixtures.h"
 
 namespace imagesaver::test {
 namespace {
@@ -164,6 +168,30 @@ TEST_F(HeadlessRun, ShuffledShowHoldsEveryPictureOncePerRoundWithAndWithoutDecod
   for (int round = 0; round < 3; ++round)
     repeated |= std::set<std::string>(drawn.begin() + round * 7, drawn.begin() + round * 7 + 7).size() < 7;
   EXPECT_TRUE(repeated);
+}
+
+TEST_F(HeadlessRun, CaptionTemplateDatesAPhotoByItsExifAndAnotherByItsFile) {
+  WriteFile(dir / "beach.jpg",
+            fixtures::EncodeJpeg(fixtures::PhotoLike(40, 30, 2), {.dateTaken = "2019:07:14 10:30:00"}));
+  WriteFile(dir / "harbour.bmp", Picture(kBlue, 40, 30));
+  // Noon of a local day, so no time zone moves the file to another day.
+  std::tm noon{};
+  noon.tm_year = 2020 - 1900;
+  noon.tm_mon = 4;
+  noon.tm_mday = 6;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const utimbuf times{std::mktime(&noon), std::mktime(&noon)};
+  ASSERT_EQ(::utime((dir / "harbour.bmp").c_str(), &times), 0);
+  Settings("[Set]\nRandomImage=0\nImageInterval=1\nEffectSpeed2=1\nCaptionFormat={name} {date} {where}\n"
+           "[Caption]\nPosition=3\n" +
+           PicturesSection({"beach.jpg", "harbour.bmp"}));
+  const auto r = RunTool({"--program", Program(), "/s", "--screen", "40x30", "--run-ms", "2500", "--trace"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto loads = Events(r, "load");
+  ASSERT_GE(loads.size(), 2u) << r.out;
+  EXPECT_EQ(Field(loads[0], "caption"), "beach 2019-07-14 {where}");
+  EXPECT_EQ(Field(loads[1], "caption"), "harbour 2020-05-06 {where}");
 }
 
 TEST_F(HeadlessRun, PreviewDrawsNoCaption) {

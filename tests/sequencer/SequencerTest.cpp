@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SlideshowRig.h"
+#include "pictures/PictureFixtures.h"
 
 namespace imagesaver::test {
 namespace {
@@ -493,6 +494,63 @@ TEST(SlideshowCaption, SameNameInAnotherFolderGetsTheSameCaption) {
   ASSERT_EQ(loads.size(), 2u);
   EXPECT_EQ(loads[0].e.caption, "Summer");
   EXPECT_EQ(loads[1].e.caption, "Summer");
+}
+
+// A caption template over what the captions entry or the file name gives.
+struct TemplateCase {
+  const char* name;
+  const char* picture;   // in C:\Pics\Holidays\; .jpg files carry an EXIF date
+  const char* set;       // more lines of section "Set"
+  const char* captions;  // "captions" section
+  bool dated;            // the file system knows the file's modification day
+  const char* expected;
+};
+
+class SlideshowCaptionTemplate : public ::testing::TestWithParam<TemplateCase> {};
+
+TEST_P(SlideshowCaptionTemplate, CaptionOfTheLoadedPicture) {
+  const TemplateCase c = GetParam();
+  SlideshowRig rig;
+  const std::string path = std::string("C:\\Pics\\Holidays\\") + c.picture;
+  std::string bytes = std::string(c.picture).ends_with(".jpg")
+                          ? fixtures::EncodeJpeg(fixtures::PhotoLike(32, 24, 1), {.dateTaken = "2019:07:14 10:30:00"})
+                          : SlideshowRig::PictureBytes(kRed);
+  if (std::string(c.set).find("ImageEncrypt=1") != std::string::npos)
+    for (char& b : bytes) b = static_cast<char>(~static_cast<unsigned char>(b));
+  rig.fs.AddFile(path, bytes);
+  if (c.dated) rig.fs.SetModifiedDate(path, TDate{2020, 5, 6});
+  rig.WriteSettings(Settings(std::string("RandomImage=0\nImageInterval=2\n") + c.set, path + "=1",
+                             std::string("[Caption]\nPosition=3\n[captions]\n") + c.captions + "\n"));
+  rig.Start();
+  ASSERT_TRUE(rig.RunFor(100));
+  const auto loads = rig.Of(TSlideshowEvent::Load);
+  ASSERT_EQ(loads.size(), 1u);
+  EXPECT_EQ(loads[0].e.caption, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, SlideshowCaptionTemplate,
+    ::testing::Values(
+        TemplateCase{"EveryTokenWithTheExifDate", "beach.jpg", "CaptionFormat={caption} ({name}, {folder}, {date})",
+                     "beach.jpg=By the sea", true, "By the sea (beach, Holidays, 2019-07-14)"},
+        TemplateCase{"ModificationDayWithoutExif", "harbour.bmp", "CaptionFormat={name}: {date}", "", true,
+                     "harbour: 2020-05-06"},
+        TemplateCase{"NoDateAtAll", "harbour.bmp", "CaptionFormat={name} {date}", "", false, "harbour "},
+        TemplateCase{"ExifOfAStoredPicture", "beach.jpg", "ImageEncrypt=1\nCaptionFormat={date}", "", false,
+                     "2019-07-14"},
+        TemplateCase{"EmptyTemplateIsTodaysCaption", "beach.jpg", "CaptionFormat=", "beach.jpg=Sea", true, "Sea"},
+        TemplateCase{"EmptyEntryStillHidesTheCaption", "beach.jpg", "CaptionFormat={name}", "beach.jpg=", true, ""},
+        TemplateCase{"UnknownTokenKept", "beach.jpg", "CaptionFormat={name} {place}", "", true, "beach {place}"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SlideshowCaptionTemplate, PreviewStillDrawsNone) {
+  SlideshowRig rig;
+  rig.AddPicture("C:\\Pics\\a.bmp", kRed);
+  rig.WriteSettings(Settings("ImageInterval=2\nCaptionFormat=always {name}", "C:\\Pics\\a.bmp=1", "[Caption]\nPosition=3\n"));
+  rig.Start(true);
+  ASSERT_TRUE(rig.RunFor(100));
+  ASSERT_EQ(rig.Of(TSlideshowEvent::Load).size(), 1u);
+  EXPECT_EQ(rig.Of(TSlideshowEvent::Load)[0].e.caption, "");
 }
 
 // ---- settings applied to the display ----------------------------------------

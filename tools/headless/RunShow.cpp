@@ -240,6 +240,10 @@ int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err)
   THostServices host{fs,    registry,  collation,    system,   clock, timedTimers, timedThreads, tempFolder,
                      &text, libraries, mediaPlayers, password, shell, windows};
   host.DecodeAhead = options.decodeAhead;
+  // Dates in one format whatever the machine's language, so a run's trace is
+  // the same everywhere.
+  headless::FixedDateFormat dates;
+  host.Dates = &dates;
 
   int completed = 0;
   std::size_t nextMemoryReport = 0;

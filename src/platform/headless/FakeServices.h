@@ -1,10 +1,11 @@
 #pragma once
 // Small stand-ins for the services a headless run has no use for: a system
-// without saver password, a loader that finds no library, and a shell that
-// records what it was asked to open.
+// without saver password, a loader that finds no library, a shell that
+// records what it was asked to open, and dates in one fixed format.
 #include <string>
 #include <vector>
 
+#include "host/Dates.h"
 #include "host/DynamicLibrary.h"
 #include "host/Shell.h"
 #include "host/SystemPassword.h"
@@ -27,6 +28,12 @@ class NoLibraries : public IDynamicLibraries {
   void* Symbol(LibraryHandle, const std::string&) override { return nullptr; }
   void Free(LibraryHandle) override {}
   std::vector<std::string> loads;
+};
+
+// Year-month-day, whatever the machine's language: what tests expect.
+class FixedDateFormat : public IDateFormat {
+ public:
+  std::string ShortDate(const TDate& date) override { return IsoDate(date); }
 };
 
 class RecordingShell : public IShell {

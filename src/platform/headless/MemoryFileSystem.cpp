@@ -189,4 +189,17 @@ std::optional<TFileStamp> MemoryFileSystem::Stamp(const std::string& path) {
   return TFileStamp{it->second.data.size(), it->second.written};
 }
 
+std::optional<TDate> MemoryFileSystem::ModifiedDate(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  auto it = files_.find(Key(Normalize(path)));
+  if (it == files_.end()) return std::nullopt;
+  return it->second.modified;
+}
+
+void MemoryFileSystem::SetModifiedDate(const std::string& path, const TDate& date) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  auto it = files_.find(Key(Normalize(path)));
+  if (it != files_.end()) it->second.modified = date;
+}
+
 }  // namespace imagesaver::headless

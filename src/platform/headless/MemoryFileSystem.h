@@ -30,6 +30,9 @@ class MemoryFileSystem : public IFileSystem {
   std::optional<std::string> DisplayName(const std::string& path) override;
   // The size and a count of the writes to the file (no clock here).
   std::optional<TFileStamp> Stamp(const std::string& path) override;
+  // The date a test gave the file; nothing otherwise.
+  std::optional<TDate> ModifiedDate(const std::string& path) override;
+  void SetModifiedDate(const std::string& path, const TDate& date);
 
   // Adds or overwrites a file, creating its folders.
   void AddFile(const std::string& path, const std::string& data = {});
@@ -56,6 +59,7 @@ class MemoryFileSystem : public IFileSystem {
     bool unreadable = false;
     bool readOnly = false;
     std::int64_t written = 0;
+    std::optional<TDate> modified;
   };
   std::map<std::string, File> files_;   // by lower-case path
   std::vector<std::string> order_;      // lower-case paths in creation order

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "platform/posix/Wildcard.h"
@@ -25,21 +27,25 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
-std::optional<std::string> ReadLimited(const std::string& path, std::uint64_t maxBytes) {
+// The file's first maxBytes bytes when cut is set, else the whole file when
+// it is at most maxBytes long.
+std::optional<std::string> ReadLimited(const std::string& path, std::uint64_t maxBytes, bool cut = false) {
   // Opening a pipe for reading blocks until a writer comes, for ever when
   // none does: open without blocking (which changes nothing for the reads of
   // a regular file) and read only a regular file.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (!cut && static_cast<std::uint64_t>(st.st_size) > maxBytes)) {
     ::close(fd);
     return std::nullopt;
   }
   std::string data;
   char buffer[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const std::uint64_t wanted = cut ? std::min<std::uint64_t>(sizeof buffer, maxBytes - data.size()) : sizeof buffer;
+    if (wanted == 0) break;
+    ssize_t n = ::read(fd, buffer, static_cast<std::size_t>(wanted));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
@@ -114,6 +120,20 @@ std::optional<std::string> LinuxFileSystem::ReadFile(const std::string& path) {
 
 std::optional<std::string> LinuxFileSystem::ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) {
   return ReadLimited(SystemPath(path), maxBytes);
+}
+
+std::optional<std::string> LinuxFileSystem::ReadFileStart(const std::string& path, std::uint64_t bytes) {
+  return ReadLimited(SystemPath(path), bytes, true);
+}
+
+std::optional<TDate> LinuxFileSystem::ModifiedDate(const std::string& name) {
+  const std::string path = SystemPath(name);
+  struct stat st{};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::tm local{};
+  const std::time_t written = st.st_mtim.tv_sec;
+  if (!::localtime_r(&written, &local)) return std::nullopt;
+  return TDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 std::optional<TFileStamp> LinuxFileSystem::Stamp(const std::string& name) {

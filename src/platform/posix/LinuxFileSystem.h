@@ -19,7 +19,10 @@ class LinuxFileSystem : public IFileSystem {
   std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) override;
   std::optional<std::string> ReadFile(const std::string& path) override;
   std::optional<std::string> ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) override;
+  std::optional<std::string> ReadFileStart(const std::string& path, std::uint64_t bytes) override;
   std::optional<TFileStamp> Stamp(const std::string& path) override;
+  // The local day of the modification time, in the process's time zone.
+  std::optional<TDate> ModifiedDate(const std::string& path) override;
   bool CreateNewFile(const std::string& path, const std::string& data) override;
   bool ReplaceFile(const std::string& path, const std::string& data) override;
   bool DeleteFile(const std::string& path) override;

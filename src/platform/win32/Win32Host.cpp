@@ -99,6 +99,47 @@ std::optional<std::string> Win32FileSystem::ReadFileUpTo(const std::string& path
   return data;
 }
 
+std::optional<std::string> Win32FileSystem::ReadFileStart(const std::string& path, std::uint64_t bytes) {
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (::GetFileType(h) != FILE_TYPE_DISK) {
+    ::CloseHandle(h);
+    return std::nullopt;
+  }
+  std::string data(static_cast<std::size_t>(std::min<std::uint64_t>(bytes, 0x7FFFFFFF)), '\0');
+  DWORD got = 0;
+  const bool ok = data.empty() || ::ReadFile(h, data.data(), static_cast<DWORD>(data.size()), &got, nullptr);
+  ::CloseHandle(h);
+  if (!ok) return std::nullopt;
+  data.resize(got);
+  return data;
+}
+
+std::optional<TDate> Win32FileSystem::ModifiedDate(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (path.empty() || !::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a) ||
+      (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  // Through the time zone's rules for that day, so a summer date read in
+  // winter is not an hour off (FileTimeToLocalFileTime would use today's).
+  SYSTEMTIME utc, local;
+  if (!::FileTimeToSystemTime(&a.ftLastWriteTime, &utc) || !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+    return std::nullopt;
+  return TDate{local.wYear, local.wMonth, local.wDay};
+}
+
+std::string Win32DateFormat::ShortDate(const TDate& date) {
+  SYSTEMTIME st{};
+  st.wYear = static_cast<WORD>(date.Year);
+  st.wMonth = static_cast<WORD>(date.Month);
+  st.wDay = static_cast<WORD>(date.Day);
+  char text[128];
+  const int n = ::GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, text, sizeof text);
+  if (n <= 1) return IsoDate(date);
+  return std::string(text, static_cast<std::size_t>(n - 1));
+}
+
 std::optional<TFileStamp> Win32FileSystem::Stamp(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA a;
   if (path.empty() || !::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a) ||

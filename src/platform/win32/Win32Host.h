@@ -1,8 +1,9 @@
 #pragma once
 // The Windows implementations of the saver's host interfaces: files through
 // the ANSI file functions, the registry, the saver-running flag and cursor,
-// and CompareStringA for the order of names.
+// CompareStringA for the order of names and the user's short date format.
 #include "host/Collation.h"
+#include "host/Dates.h"
 #include "host/FileSystem.h"
 #include "host/Registry.h"
 #include "host/SaverSystem.h"
@@ -16,7 +17,9 @@ class Win32FileSystem : public IFileSystem {
   std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) override;
   std::optional<std::string> ReadFile(const std::string& path) override;
   std::optional<std::string> ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) override;
+  std::optional<std::string> ReadFileStart(const std::string& path, std::uint64_t bytes) override;
   std::optional<TFileStamp> Stamp(const std::string& path) override;
+  std::optional<TDate> ModifiedDate(const std::string& path) override;
   bool CreateNewFile(const std::string& path, const std::string& data) override;
   bool ReplaceFile(const std::string& path, const std::string& data) override;
   bool DeleteFile(const std::string& path) override;
@@ -35,6 +38,12 @@ class Win32SaverSystem : public ISaverSystem {
   TWindowHandle GetForegroundWindow() override;
   void SetForegroundWindow(TWindowHandle window) override;
   std::uint64_t ClockSeed() override;
+};
+
+// GetDateFormatA with the user's short date format.
+class Win32DateFormat : public IDateFormat {
+ public:
+  std::string ShortDate(const TDate& date) override;
 };
 
 class Win32Collation : public ICollation {

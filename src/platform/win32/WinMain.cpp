@@ -60,6 +60,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   win32::Win32FileSystem files;
   win32::Win32Registry registry;
   win32::Win32Collation collation;
+  win32::Win32DateFormat dates;
   win32::Win32SaverSystem system;
   win32::Win32SystemPassword password;
   win32::Win32DynamicLibraries libraries;
@@ -74,5 +75,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   THostServices host{files,     registry,     collation, system, clock, timers,  threads,
                      temp,      &text,        libraries, mediaPlayers, password, shell, windows};
   host.MpegLibraryBesideProgram = true;
+  host.Dates = &dates;
   return SaverMain(host, ProgramFileName(), Arguments());
 }

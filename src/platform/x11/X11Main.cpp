@@ -29,6 +29,7 @@
 #include "platform/posix/FreeTypeText.h"
 #include "platform/posix/LinuxFileSystem.h"
 #include "platform/posix/NativeCollation.h"
+#include "platform/posix/PosixDateFormat.h"
 #include "platform/posix/PosixMainLoop.h"
 #include "platform/posix/PosixTempFolder.h"
 #include "platform/posix/SndfileMediaPlayer.h"
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
   for (const auto& [letter, folder] : o.drives) files.MapDrive(letter, FullName(folder));
   NoRegistry registry;
   posix::NativeCollation collation;
+  posix::PosixDateFormat dates;
   x11::X11SaverSystem system(o.seed ? *o.seed : static_cast<std::uint64_t>(std::time(nullptr)) ^ ::getpid());
   // The saver's "program" is its settings file: its folder is the saver's
   // folder and its name the saver's name.
@@ -195,6 +197,7 @@ int main(int argc, char** argv) {
   x11::X11WindowShells windows(display, loop, system, target);
   THostServices host{files, registry, collation, system, loop, loop, loop, temp, &text, libraries, mediaPlayers,
                      password, shell, windows, {}};
+  host.Dates = &dates;
   // xscreensaver starts one of us per monitor: the one on the primary monitor plays the music.
   if (target && target != display.Root()) {
     XWindowAttributes a{};
