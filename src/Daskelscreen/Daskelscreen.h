@@ -57,9 +57,14 @@ struct TPrepareRequest {
   TColor background = 0;
   bool fit = false;
   FitRequest control;
+  // With a fit: a picture that leaves the control uncovered comes with a
+  // blurred cover of it for the bars; centred tells where it will be drawn.
+  bool blurFill = false;
+  bool centred = true;
   friend bool operator==(const TPrepareRequest& a, const TPrepareRequest& b) {
     return a.background == b.background && a.fit == b.fit && a.control.width == b.control.width &&
-           a.control.height == b.control.height && a.control.enlarge == b.control.enlarge;
+           a.control.height == b.control.height && a.control.enlarge == b.control.enlarge &&
+           a.blurFill == b.blurFill && a.centred == b.centred;
   }
 };
 
@@ -72,6 +77,10 @@ struct TPreparedPicture {
   bool decoded = false;     // bitmap holds the picture
   bool keepsBitmap = false; // a failed load still leaves Picture a bitmap (see LoadGraphicFile)
   TBitmap bitmap;
+  // Control-sized, for blurFill: the blurred cover, with backdropHole (where
+  // the centred picture goes) left unwritten; empty when nothing is uncovered.
+  TBitmap backdrop;
+  Rect backdropHole;
 };
 // Once cancel is set, a decode in progress may stop early (preparing nothing).
 TPreparedPicture PreparePicture(IFileSystem* files, const std::string& fileName, const TPrepareRequest& request,
@@ -192,6 +201,7 @@ class TCustomDaskelscreen : public IControlClient {
   std::int32_t FCaptionLeft = 0;
   std::int32_t FCaptionTop = 0;
   bool FRandomPlace = false;         // a smaller picture goes to a random place
+  bool FBlurFill = false;            // fitted, bars show a blurred cover of the picture
   bool FTransparent = false;         // Paint copies the composition transparently
   TColor FTransparentColor = 0;      // the colour left out then
   std::uint8_t FBackImageMode = 0;   // 0 Color, 1 FBackImage tiled, 2 FBackImage stretched

@@ -7,6 +7,10 @@
 
 #include "graphics/CpuFeatures.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Eight samples at a time where the processor has it; not in 64-bit Windows
 // builds, whose compiler cannot realign a stack frame for 32-byte values.
 #if defined(IMAGESAVER_CPU_FEATURES) && !(defined(_WIN32) && defined(__x86_64__))
@@ -271,5 +275,166 @@ void TRowResampler::AddRow(const std::uint8_t* row) {
 }
 
 TBitmap TRowResampler::Finish() { return std::move(state_->out); }
+
+}  // namespace imagesaver
+
+namespace imagesaver {
+namespace {
+
+// The size of a cell of the small copy, in screen pixels, and how many
+// samples a cell takes from the picture along each axis: blurred as much
+// as it is, the copy needs no more.
+constexpr int kCell = 32;
+constexpr int kSamples = 4;
+// How much of the picture's brightness the fill keeps, in 256ths.
+constexpr int kKeep = 112;
+
+// One pass of a [1 2 1] filter along a line of n pixels, the ends repeated.
+void Smooth(std::uint16_t* p, int n, std::size_t step, std::vector<std::uint16_t>& line) {
+  line.resize(static_cast<std::size_t>(n) * 3);
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < 3; ++c) line[static_cast<std::size_t>(i) * 3 + c] = p[i * step + c];
+  for (int i = 0; i < n; ++i) {
+    const int a = std::max(i - 1, 0), b = std::min(i + 1, n - 1);
+    for (int c = 0; c < 3; ++c)
+      p[i * step + c] = static_cast<std::uint16_t>(
+          (line[static_cast<std::size_t>(a) * 3 + c] + 2 * line[static_cast<std::size_t>(i) * 3 + c] +
+           line[static_cast<std::size_t>(b) * 3 + c] + 2) >> 2);
+  }
+}
+
+// Where output pixel i of n falls between cells of a line of m, with pixel
+// centres matched: the cell before and its weight of 256 for the next one.
+struct Between {
+  std::vector<int> first;
+  std::vector<std::uint16_t> next;
+  Between(int n, int m) : first(n), next(n) {
+    for (int i = 0; i < n; ++i) {
+      const double at = std::clamp((i + 0.5) * m / n - 0.5, 0.0, static_cast<double>(m - 1));
+      const int f = std::min(static_cast<int>(at), m - 1);
+      first[i] = f;
+      next[i] = static_cast<std::uint16_t>(f + 1 < m ? static_cast<int>((at - f) * 256 + 0.5) : 0);
+    }
+  }
+};
+
+}  // namespace
+
+void FillBlurredCover(TBitmap& out, const TBitmap& picture, const Rect& covered) {
+  const int width = out.Width(), height = out.Height();
+  if (out.Empty()) return;
+  if (picture.Empty()) {
+    out.Fill(0);
+    return;
+  }
+  const int pw = picture.Width(), ph = picture.Height();
+  // The part of the picture that, scaled up to cover, lands on the screen:
+  // the whole of one side, the middle of the other.
+  double cw = pw, ch = ph;
+  if (static_cast<std::int64_t>(pw) * height > static_cast<std::int64_t>(ph) * width)
+    cw = static_cast<double>(ph) * width / height;
+  else
+    ch = static_cast<double>(pw) * height / width;
+  const double cx = (pw - cw) / 2, cy = (ph - ch) / 2;
+
+  // The small copy: each cell the mean of a few samples of its part.
+  const int sw = std::max(1, (width + kCell - 1) / kCell), sh = std::max(1, (height + kCell - 1) / kCell);
+  std::vector<std::uint16_t> small(static_cast<std::size_t>(sw) * sh * 3);
+  std::vector<int> sx(static_cast<std::size_t>(sw) * kSamples), sy(static_cast<std::size_t>(sh) * kSamples);
+  for (std::size_t k = 0; k < sx.size(); ++k)
+    sx[k] = 3 * std::min(pw - 1, static_cast<int>(cx + (static_cast<double>(k) + 0.5) / kSamples * cw / sw));
+  for (std::size_t k = 0; k < sy.size(); ++k)
+    sy[k] = std::min(ph - 1, static_cast<int>(cy + (static_cast<double>(k) + 0.5) / kSamples * ch / sh));
+  for (int j = 0; j < sh; ++j) {
+    std::uint16_t* cells = small.data() + static_cast<std::size_t>(j) * sw * 3;
+    std::vector<unsigned> sum(static_cast<std::size_t>(sw) * 3, 0);
+    for (int v = 0; v < kSamples; ++v) {
+      const std::uint8_t* row = picture.Row(sy[static_cast<std::size_t>(j) * kSamples + v]);
+      const int* x = sx.data();
+      for (int i = 0; i < sw; ++i)
+        for (int u = 0; u < kSamples; ++u, ++x)
+          for (int c = 0; c < 3; ++c) sum[static_cast<std::size_t>(i) * 3 + c] += row[*x + c];
+    }
+    for (std::size_t k = 0; k < sum.size(); ++k)
+      cells[k] = static_cast<std::uint16_t>(sum[k] * kKeep / (kSamples * kSamples * 256));
+  }
+
+  // Blurred over about two cells each way: a few [1 2 1] passes.
+  std::vector<std::uint16_t> line;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int j = 0; j < sh; ++j) Smooth(small.data() + static_cast<std::size_t>(j) * sw * 3, sw, 3, line);
+    for (int i = 0; i < sw; ++i) Smooth(small.data() + static_cast<std::size_t>(i) * 3, sh, std::size_t{3} * sw, line);
+  }
+
+  // Scaled up: a row of cells widened to the canvas, and each canvas row
+  // mixed from the widened rows around it. Only two are kept, small enough
+  // to stay in the cache.
+  const Between bx(width, sw), by(height, sh);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  std::vector<std::uint16_t> wide(rowBytes), wideNext(rowBytes);
+  // The difference to the next row, so a mix is one product.
+  std::vector<std::int16_t> step(rowBytes);
+  auto widen = [&](int j, std::uint16_t* w) {
+    const std::uint16_t* s = small.data() + static_cast<std::size_t>(j) * sw * 3;
+    for (int x = 0; x < width; ++x) {
+      const std::uint16_t* a = s + static_cast<std::size_t>(bx.first[x]) * 3;
+      const int f = bx.next[x];
+      const std::uint16_t* b = f ? a + 3 : a;
+      for (int c = 0; c < 3; ++c) w[x * 3 + c] = static_cast<std::uint16_t>((a[c] * (256 - f) + b[c] * f) >> 8);
+    }
+  };
+  int widened = -1;
+  auto widenAt = [&](int j) {
+    if (j == widened) return;
+    if (j == widened + 1 && widened >= 0)
+      wide.swap(wideNext);
+    else
+      widen(j, wide.data());
+    if (j + 1 < sh) widen(j + 1, wideNext.data());
+    else wideNext = wide;
+    for (std::size_t i = 0; i < rowBytes; ++i) step[i] = static_cast<std::int16_t>(wideNext[i] - wide[i]);
+    widened = j;
+  };
+  const Rect hole = covered.Intersect(out.Bounds());
+  auto mix = [&](std::uint8_t* o, const std::uint16_t* a, const std::int16_t* d, std::int16_t f, std::size_t from,
+                 std::size_t to) {
+    // Darkened, the values stay below 128: the products fit 16 bits.
+    auto one = [&](std::size_t i) {
+      o[i] = static_cast<std::uint8_t>(a[i] + (static_cast<std::int16_t>(d[i] * f) >> 8));
+    };
+#if defined(__SSE2__)
+    // The canvas is written, never read: stores that bypass the cache do
+    // not first fetch what they overwrite, which halves the traffic.
+    while (from < to && (reinterpret_cast<std::uintptr_t>(o + from) & 15) != 0) one(from++);
+    const __m128i ff = _mm_set1_epi16(f);
+    for (; from + 16 <= to; from += 16) {
+      const __m128i lo = _mm_add_epi16(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + from)),
+          _mm_srai_epi16(_mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + from)), ff), 8));
+      const __m128i hi = _mm_add_epi16(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + from + 8)),
+          _mm_srai_epi16(_mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + from + 8)), ff), 8));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(o + from), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; from < to; ++from) one(from);
+  };
+  for (int y = 0; y < height; ++y) {
+    widenAt(by.first[y]);
+    const std::uint16_t* a = wide.data();
+    const std::int16_t* d = step.data();
+    const auto f = static_cast<std::int16_t>(by.next[y]);
+    std::uint8_t* o = out.Row(y);
+    if (y >= hole.top && y < hole.bottom) {
+      mix(o, a, d, f, 0, static_cast<std::size_t>(hole.left) * 3);
+      mix(o, a, d, f, static_cast<std::size_t>(hole.right) * 3, rowBytes);
+    } else {
+      mix(o, a, d, f, 0, rowBytes);
+    }
+  }
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
 
 }  // namespace imagesaver

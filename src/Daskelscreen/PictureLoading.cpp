@@ -45,6 +45,13 @@ TPreparedPicture PreparePicture(IFileSystem* files, const std::string& fileName,
     if (request.fit) {
       const TSize size = FitSize(b.Width(), b.Height(), request.control);
       if (size.cx != b.Width() || size.cy != b.Height()) b = ResampleArea(b, size.cx, size.cy);
+      const int W = request.control.width, H = request.control.height;
+      if (request.blurFill && W > 0 && H > 0 && (b.Width() < W || b.Height() < H)) {
+        p.backdrop.SetSize(W, H);
+        if (request.centred)
+          p.backdropHole = Rect(0, 0, b.Width(), b.Height()).Offset(half(W - b.Width()), half(H - b.Height()));
+        FillBlurredCover(p.backdrop, b, p.backdropHole);
+      }
     }
     p.bitmap = std::move(b);
     p.decoded = true;
@@ -61,6 +68,8 @@ TPrepareRequest TCustomDaskelscreen::PrepareRequest() {
   r.background = FColor;
   r.fit = FPrepareLoaded && FFitToScreen;
   if (r.fit) r.control = FitRequest{Width(), Height(), FEnlargeSmall};
+  r.blurFill = r.fit && FBlurFill;
+  r.centred = !FRandomPlace;
   return r;
 }
 
@@ -84,6 +93,8 @@ void TCustomDaskelscreen::PlacePicture(TPreparedPicture&& prepared) {
     }
     PutPicture(std::move(prepared.bitmap));
     if (!FPrepareLoaded) return;
+    TBitmap backdrop = std::move(prepared.backdrop);
+    bool blurred = false;
 
     FContentRect = Rect(0, 0, FPicture.Width(), FPicture.Height());
 
@@ -92,16 +103,27 @@ void TCustomDaskelscreen::PlacePicture(TPreparedPicture&& prepared) {
     {
       const int W = Width(), H = Height(), PW = FPicture.Width(), PH = FPicture.Height();
       const bool randomPlace = FRandomPlace && (PW < W || PH < H);
-      if (randomPlace || FBackImageMode != 0) {
-        TBitmap b = SpareBitmap(W, H);
-        b.Fill(FColor);
-        const TBitmap* back = FBackImage.HasGraphic() ? FBackImage.Graphic() : nullptr;
-        if (FBackImageMode == 1 && back)
-          TileDraw(b, b.Bounds(), back);
-        else if (FBackImageMode == 2 && back)
-          b = ResampleArea(*back, W, H);
+      if (backdrop.Width() != W || backdrop.Height() != H) backdrop.Release();
+      if (randomPlace || FBackImageMode != 0 || !backdrop.Empty()) {
+        TBitmap b;
+        if (backdrop.Empty()) {
+          b = SpareBitmap(W, H);
+          b.Fill(FColor);
+          const TBitmap* back = FBackImage.HasGraphic() ? FBackImage.Graphic() : nullptr;
+          if (FBackImageMode == 1 && back)
+            TileDraw(b, b.Bounds(), back);
+          else if (FBackImageMode == 2 && back)
+            b = ResampleArea(*back, W, H);
+        }
         const int x = randomPlace ? Random(W - PW) : half(W - PW);
         const int y = randomPlace ? Random(H - PH) : half(H - PH);
+        if (!backdrop.Empty()) {
+          b = std::move(backdrop);
+          // Prepared for another place: the part left for it is filled too.
+          const Rect hole = prepared.backdropHole;
+          if (!hole.IsEmpty() && hole != Rect(x, y, x + PW, y + PH)) FillBlurredCover(b, FPicture.Bitmap());
+          blurred = true;
+        }
         Draw(b, x, y, FPicture.Bitmap());
         PutPicture(std::move(b));
       }
@@ -125,7 +147,8 @@ void TCustomDaskelscreen::PlacePicture(TPreparedPicture&& prepared) {
       const int PW = FPicture.Width(), PH = FPicture.Height();
       const Rect T = FPadToClient ? ClientRect()
                                   : Rect(0, 0, FPreviousPicture.Width(), FPreviousPicture.Height());
-      const bool needed = FPadToClient || T.Width() > PW || T.Height() > PH;
+      // A picture on its blurred cover fills the control already.
+      const bool needed = !blurred && (FPadToClient || T.Width() > PW || T.Height() > PH);
       TBitmap b;
       if (needed) {
         b = SpareBitmap(std::max(T.Width(), PW) + 3, std::max(T.Height(), PH) + 3);

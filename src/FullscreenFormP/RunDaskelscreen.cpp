@@ -133,6 +133,7 @@ void TRunDaskelscreen::Halt() {
 void TRunDaskelscreen::ApplySettings() {
   TDaskelscreen& d = *FDisplay;
   d.FEnlargeSmall = FSettings.StetchImage;
+  d.FBlurFill = FSettings.BlurFill;
   d.SetColor(FSettings.BackgroundColor);
 
   if (FSettings.EffectSpeed2 >= 1 && FSettings.EffectSpeed2 <= 5) {

@@ -88,3 +88,47 @@ TEST(ResampleArea, EnlargingKeepsEachSourcePixelInItsPlace) {
 }
 
 }  // namespace
+
+namespace imagesaver {
+namespace {
+
+// The cover is written everywhere but the part left for the picture, for
+// sizes down to a pixel and parts that reach past the canvas or miss it.
+TEST(BlurredCover, WritesAllButThePartLeftForThePicture) {
+  struct Case {
+    int cw, ch, pw, ph;
+    Rect covered;
+  } cases[] = {{160, 120, 60, 120, Rect(50, 0, 110, 120)}, {1, 1, 1, 1, Rect()},        {3, 200, 7, 1, Rect(1, 0, 2, 200)},
+               {200, 3, 1, 9, Rect(-5, -5, 10, 10)},     {33, 17, 5, 5, Rect(40, 0, 50, 17)}, {50, 50, 50, 50, Rect(0, 0, 50, 50)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cw << "x" << c.ch << " from " << c.pw << "x" << c.ph);
+    TBitmap picture(c.pw, c.ph);
+    picture.Fill(RGB(200, 200, 200));
+    TBitmap canvas(c.cw, c.ch);
+    const TColor marker = RGB(1, 2, 3);
+    canvas.Fill(marker);
+    FillBlurredCover(canvas, picture, c.covered);
+    for (int y = 0; y < c.ch; ++y)
+      for (int x = 0; x < c.cw; ++x) {
+        if (c.covered.Contains(x, y)) {
+          ASSERT_EQ(canvas.Pixel(x, y), marker) << x << "," << y;
+        } else {
+          // A flat picture gives a flat cover, darkened.
+          const TColor p = canvas.Pixel(x, y);
+          ASSERT_EQ(RedOf(p), GreenOf(p)) << x << "," << y;
+          ASSERT_GE(RedOf(p), 80) << x << "," << y;
+          ASSERT_LE(RedOf(p), 100) << x << "," << y;
+        }
+      }
+  }
+  // An empty picture leaves a black canvas; an empty canvas is no fault.
+  TBitmap canvas(4, 4);
+  canvas.Fill(RGB(9, 9, 9));
+  FillBlurredCover(canvas, TBitmap());
+  EXPECT_EQ(canvas.Pixel(2, 2), RGB(0, 0, 0));
+  TBitmap none;
+  FillBlurredCover(none, canvas);
+}
+
+}  // namespace
+}  // namespace imagesaver

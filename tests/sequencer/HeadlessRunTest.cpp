@@ -7,6 +7,7 @@
 
 #include <utime.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -128,6 +129,61 @@ TEST_F(HeadlessRun, SnapshotsShowTheWindowAtTheirVirtualTime) {
   // The second covers the window.
   EXPECT_EQ(at3000.Pixel(80, 60), kGreen);
   EXPECT_EQ(at3000.Pixel(5, 5), kGreen);
+}
+
+// A portrait picture, red on its left half and blue on its right, enlarged
+// to the window's height: 60 pixels wide in the middle of 160, bars of 50
+// on either side.
+TEST_F(HeadlessRun, BlurFillShowsTheBarsBesideAPortraitAsADarkenedCoverOfIt) {
+  TBitmap portrait(20, 40);
+  portrait.Fill(Rect(0, 0, 10, 40), kRed);
+  portrait.Fill(Rect(10, 0, 20, 40), kBlue);
+  WriteFile(dir / "tall.bmp", WriteBmp(portrait));
+  struct Case {
+    const char* set;
+    bool blurred;
+  } cases[] = {{"", false}, {"BlurFill=1\n", true}, {"BlurFill=1\nRandomPosition=1\n", true}, {"BlurFill=2\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    Settings(std::string("[Set]\nRandomImage=0\nStetchImage=1\nImageInterval=2\nEffectSpeed2=1\nBackgroundColor=") +
+             std::to_string(kGrey) + "\n" + c.set + PicturesSection({"tall.bmp"}));
+    const auto r = RunTool({"--program", Program(), "/s", "--screen", "160x120", "--run-ms", "1500", "--seed", "4",
+                            "--snapshot", "1000:" + (dir / "shot.bmp")});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const TBitmap shot = Snapshot("shot.bmp");
+    ASSERT_EQ(shot.Width(), 160);
+    // Where the picture is: at random or centred, but whole and sharp.
+    int left = 0;
+    while (left < 160 && shot.Pixel(left, 60) != kRed) ++left;
+    ASSERT_LE(left, 100);
+    EXPECT_EQ(shot.Pixel(left + 29, 60), kRed);
+    EXPECT_EQ(shot.Pixel(left + 30, 60), kBlue);
+    EXPECT_EQ(shot.Pixel(left + 59, 119), kBlue);
+    const int before = left - 1, after = left + 60;
+    if (!c.blurred) {
+      EXPECT_EQ(shot.Pixel(before, 60), kGrey);
+      EXPECT_EQ(shot.Pixel(after, 60), kGrey);
+      continue;
+    }
+    // Beside it: the cover's own colours, darker than the picture, red
+    // far to the left and blue far to the right, smooth in between.
+    for (int y : {0, 60, 119}) {
+      const TColor far = shot.Pixel(0, y), farRight = shot.Pixel(159, y);
+      EXPECT_GT(RedOf(far), 60) << y;
+      EXPECT_LT(RedOf(far), 140) << y;
+      EXPECT_LT(BlueOf(far), RedOf(far) / 2) << y;
+      EXPECT_LT(GreenOf(far), 10) << y;
+      EXPECT_GT(BlueOf(farRight), 60) << y;
+      EXPECT_LT(BlueOf(farRight), 140) << y;
+      EXPECT_LT(RedOf(farRight), BlueOf(farRight) / 2) << y;
+    }
+    for (int x = 1; x < 160; ++x) {
+      if (x >= left && x <= after) continue;
+      const TColor a = shot.Pixel(x - 1, 30), b = shot.Pixel(x, 30);
+      EXPECT_LE(std::abs(int(RedOf(a)) - int(RedOf(b))), 12) << x;
+      EXPECT_LE(std::abs(int(BlueOf(a)) - int(BlueOf(b))), 12) << x;
+    }
+  }
 }
 
 TEST_F(HeadlessRun, ShuffledShowHoldsEveryPictureOncePerRoundWithAndWithoutDecodingAhead) {
