@@ -96,6 +96,13 @@ TRunDaskelscreen::TRunDaskelscreen(TSlideshowWindow& Owner, bool Preview)
 
     FFileName.clear();
     FIndex = -1;
+    if (Owner.shows > 1) {
+      FOwnRandom = NewRandomGenerator();
+      // In list order the shows start spread over the list, so the monitors
+      // do not all show the same picture.
+      const std::int64_t count = static_cast<std::int64_t>(FSettings.PictureList.size());
+      FIndex = static_cast<std::int32_t>(count * Owner.show / Owner.shows) - 1;
+    }
 
     FResumeTimer = Owner.timers.CreateTimer();
     FResumeTimer->SetInterval(kResumeMs);

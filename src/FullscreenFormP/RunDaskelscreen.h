@@ -55,6 +55,13 @@ struct TSlideshowWindow {
   bool decodeAhead = true;
   // The system's short date, for {date} in captions; null: year-month-day.
   IDateFormat* dates = nullptr;
+  // Of the shows running side by side, one on each monitor, which one this
+  // is (0: the primary monitor's) and how many there are. Each show draws
+  // its random order from a generator of its own (so one show's draws do
+  // not spoil what another knows ahead) and starts the list in order at its
+  // own place.
+  int show = 0;
+  int shows = 1;
 };
 
 // What the sequencer did, for tools that trace a run.
@@ -127,13 +134,14 @@ class TRunDaskelscreen {
   std::string CreateRestoredCopy(const std::string& data, const std::string& extension);
   std::uint8_t ChooseStyle() const;
   // The generator the picture order draws from.
-  TRandomGenerator& Picks() { return ProgramRandom(); }
+  TRandomGenerator& Picks() { return FOwnRandom ? *FOwnRandom : ProgramRandom(); }
   void Emit(const TSlideshowEvent& e) {
     if (OnEvent) OnEvent(e);
   }
 
   TSlideshowWindow& FOwner;
   TSaverSetting& FSettings;
+  std::optional<TRandomGenerator> FOwnRandom;
   // The order of a shuffled show (ShuffleDeck).
   TPictureDeck FDeck;
   // The one picture being prepared or prepared ahead.

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "SlideshowRig.h"
@@ -179,6 +180,26 @@ TEST(SlideshowOrder, RandomOrderPicksEveryEntryAndMayRepeat) {
   ASSERT_EQ(count.size(), 3u);
   for (const auto& [file, n] : count) EXPECT_GT(n, static_cast<int>(files.size()) / 5) << file;
   EXPECT_GT(repeats, 0);
+}
+
+// Shows side by side (one a monitor) start the list in order at places
+// spread over it, so they do not show the same picture at the same time.
+TEST(SlideshowOrder, ShowsSideBySideStartTheListAtTheirOwnPlaces) {
+  for (const auto& [show, shows, first] : {std::tuple{0, 1, 0}, std::tuple{0, 2, 0}, std::tuple{1, 2, 1},
+                                           std::tuple{2, 3, 2}, std::tuple{1, 3, 1}}) {
+    SlideshowRig rig;
+    AddThree(rig);
+    rig.show = show;
+    rig.shows = shows;
+    rig.WriteSettings(Settings("RandomImage=0\nImageInterval=1\nEffectSpeed2=1", kThreePictures));
+    rig.Start();
+    ASSERT_TRUE(rig.RunFor(100 + 2 * 1009));
+    const auto files = LoadedFiles(rig);
+    ASSERT_GE(files.size(), 2u);
+    const std::string names[] = {"C:\\Pics\\1.bmp", "C:\\Pics\\2.bmp", "C:\\Pics\\3.bmp"};
+    EXPECT_EQ(files[0], names[first]) << show << " of " << shows;
+    EXPECT_EQ(files[1], names[(first + 1) % 3]) << show << " of " << shows;
+  }
 }
 
 TEST(SlideshowOrder, ShuffledOrderShowsRoundsAndIsKnownAheadAcrossTheirBorders) {

@@ -127,7 +127,8 @@ class SlideshowRig {
     window = std::make_unique<TSlideshowWindow>(TSlideshowWindow{
         control, clock, threads, timers, fs, temp, nullptr, saver->Settings,
         saver->SettingsFile.get(),
-        [s = saver.get()](std::string& entry) { return s->ResolveMediaEntry(entry); }, nullptr, decodeAhead});
+        [s = saver.get()](std::string& entry) { return s->ResolveMediaEntry(entry); }, nullptr, decodeAhead,
+        nullptr, show, shows});
     runner = std::make_unique<TRunDaskelscreen>(*window, preview);
     runner->OnEvent = [this](const TSlideshowEvent& e) { events.push_back({clock.GetTickCount(), e}); };
     runner->FDisplay->OnProgress = [this](TCustomDaskelscreen&) { ++frames; };
@@ -160,6 +161,8 @@ class SlideshowRig {
   headless::VirtualTimeLoop loop{clock, timers, threads};
   std::unique_ptr<TScreensaver> saver;
   std::unique_ptr<TSlideshowWindow> window;
+  // Which of several shows side by side this one is, and how many there are.
+  int show = 0, shows = 1;
   std::unique_ptr<TRunDaskelscreen> runner;
   std::vector<RecordedEvent> events;
   int frames = 0;
