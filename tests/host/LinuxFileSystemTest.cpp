@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -39,6 +40,35 @@ class LinuxFileSystemTest : public ::testing::Test {
 
 // The new file keeps the old one's permissions; one that nobody may write
 // is left as it is, whoever runs the saver.
+// The start of a file for its header: as much as asked for, the whole of
+// a shorter file, across the reads of a large one.
+TEST_F(LinuxFileSystemTest, ReadsTheStartOfAFile) {
+  std::string big(200000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  const std::string path = Write("big.jpg", big);
+  EXPECT_EQ(fs.ReadFileStart(path, 100000), big.substr(0, 100000));
+  EXPECT_EQ(fs.ReadFileStart(path, 65536), big.substr(0, 65536));
+  EXPECT_EQ(fs.ReadFileStart(path, 1000000), big);
+  EXPECT_EQ(fs.ReadFileStart(path, 0), std::string());
+  EXPECT_EQ(fs.ReadFileStart(dir + "/none.jpg", 10), std::nullopt);
+}
+
+TEST_F(LinuxFileSystemTest, ModifiedDateIsTheLocalDayOfTheLastWrite) {
+  const std::string path = Write("a.jpg", "x");
+  std::tm noon{};
+  noon.tm_year = 2021 - 1900;
+  noon.tm_mon = 11;
+  noon.tm_mday = 31;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const std::time_t t = std::mktime(&noon);
+  const timespec times[2] = {{t, 0}, {t, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  EXPECT_EQ(fs.ModifiedDate(path), (TDate{2021, 12, 31}));
+  EXPECT_EQ(fs.ModifiedDate(dir), std::nullopt);
+  EXPECT_EQ(fs.ModifiedDate(dir + "/none.jpg"), std::nullopt);
+}
+
 TEST_F(LinuxFileSystemTest, ReplaceKeepsPermissionsAndLeavesReadOnlyFilesAlone) {
   const struct { mode_t mode; bool replaced; } cases[] = {{0640, true}, {0600, true}, {0444, false}, {0400, false}};
   for (const auto& c : cases) {
@@ -90,6 +120,8 @@ TEST_P(NoRegularFile, IsNoFileIsNotReadAndIsNotReplaced) {
   EXPECT_FALSE(fs.FileExists(path));
   EXPECT_EQ(Unblocked(path, [&] { return fs.ReadFile(path); }), std::nullopt);
   EXPECT_EQ(Unblocked(path, [&] { return fs.ReadFileUpTo(path, 100); }), std::nullopt);
+  EXPECT_EQ(Unblocked(path, [&] { return fs.ReadFileStart(path, 100); }), std::nullopt);
+  EXPECT_EQ(fs.ModifiedDate(path), std::nullopt);
   EXPECT_EQ(fs.ListFiles(dir, "*.jpg"), std::vector<std::string>{"a.jpg"});
   EXPECT_FALSE(fs.ReplaceFile(path, "new"));
   struct stat st{};
