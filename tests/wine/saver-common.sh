@@ -94,6 +94,13 @@ stop_saver() {
 }
 trap stop_saver EXIT
 
+# prepared_first FILE: the first picture as the headless port prepares it
+# for this screen (1024x768), once its transition has ended.
+prepared_first() {
+  "$IMAGESAVER_NATIVE/tools/imagesaver-headless" --program "$saver_dir/Sea Views.scr" /s \
+    --screen 1024x768 --run-ms 2000 --seed 1 --snapshot "2000:$1" >/dev/null
+}
+
 # shot FILE: the whole screen.
 shot() { import -window root "$1"; }
 

@@ -24,8 +24,7 @@ INI
 } | write_settings
 
 # The expected first picture, prepared by the headless port at the same screen size.
-"$IMAGESAVER_NATIVE/tools/imagesaver-headless" --program "$saver_dir/Sea Views.scr" /s \
-  --screen 1024x768 --run-ms 2000 --seed 1 --snapshot "2000:$TEST_TMP/expected.bmp" >/dev/null
+prepared_first "$TEST_TMP/expected.bmp"
 
 # shown_as_prepared: the screen shows the first picture once its transition has ended.
 shown_as_prepared() {
