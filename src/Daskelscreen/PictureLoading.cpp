@@ -147,8 +147,9 @@ void TCustomDaskelscreen::PlacePicture(TPreparedPicture&& prepared) {
       const int PW = FPicture.Width(), PH = FPicture.Height();
       const Rect T = FPadToClient ? ClientRect()
                                   : Rect(0, 0, FPreviousPicture.Width(), FPreviousPicture.Height());
-      // A picture on its blurred cover fills the control already.
-      const bool needed = !blurred && (FPadToClient || T.Width() > PW || T.Height() > PH);
+      // A picture on its blurred cover fills the control already; the
+      // preview pads it as it pads any picture that fills it.
+      const bool needed = FPadToClient || (!blurred && (T.Width() > PW || T.Height() > PH));
       TBitmap b;
       if (needed) {
         b = SpareBitmap(std::max(T.Width(), PW) + 3, std::max(T.Height(), PH) + 3);

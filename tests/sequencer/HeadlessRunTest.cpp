@@ -184,6 +184,17 @@ TEST_F(HeadlessRun, BlurFillShowsTheBarsBesideAPortraitAsADarkenedCoverOfIt) {
       EXPECT_LE(std::abs(int(BlueOf(a)) - int(BlueOf(b))), 12) << x;
     }
   }
+  // The preview fills its bars the same way.
+  Settings(std::string("[Set]\nRandomImage=0\nStetchImage=1\nImageInterval=2\nEffectSpeed2=1\nBlurFill=1\n") +
+           "BackgroundColor=" + std::to_string(kGrey) + "\n" + PicturesSection({"tall.bmp"}));
+  const auto preview = RunTool({"--program", Program(), "/p", "0", "--screen", "152x112", "--run-ms", "1500",
+                                "--snapshot", "1400:" + (dir / "preview.bmp")});
+  ASSERT_EQ(preview.status, 0) << preview.out;
+  const TBitmap small = Snapshot("preview.bmp");
+  EXPECT_GT(RedOf(small.Pixel(4, 56)), 60);
+  EXPECT_LT(RedOf(small.Pixel(4, 56)), 140);
+  EXPECT_GT(BlueOf(small.Pixel(147, 56)), 60);
+  EXPECT_LT(BlueOf(small.Pixel(147, 56)), 140);
 }
 
 TEST_F(HeadlessRun, ShuffledShowHoldsEveryPictureOncePerRoundWithAndWithoutDecodingAhead) {
