@@ -52,8 +52,9 @@ done
 step "Windows builds"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
+# The 64-bit build only runs a short smoke test of the saver itself.
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 -j "$jobs"
+cmake --build --preset win64 -j "$jobs" --target ImageSaver mpegdll
 
 step "Windows tests under Wine: the 32-bit product in a 64-bit prefix"
 bash scripts/wine-tests.sh --build build/win32 --prefix 64
