@@ -22,6 +22,13 @@ namespace {
 // the Windows process heap is, keeps what the soak measures to the saver's
 // own memory.
 constexpr const char* kOneHeap = "GLIBC_TUNABLES=glibc.malloc.arena_max=1";
+// Small frames come and go in many sizes too: left to itself glibc moves its
+// threshold for mapping a block on its own up past them and then packs them
+// into the heap, where the holes between them let the peak creep up now and
+// then, as timing between the threads places them. A fixed threshold gives
+// every such block a mapping of its own, returned when freed, so the peak is
+// what the saver holds. (Big photos are mapped on their own anyway.)
+constexpr const char* kOneHeapOwnMappings = "GLIBC_TUNABLES=glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=262144";
 
 TEST(SlideshowSoak, TenThousandTransitionsKeepMemoryFlat) {
   TempDir dir;
@@ -67,7 +74,7 @@ TEST(SlideshowSoak, TenThousandTransitionsKeepMemoryFlat) {
   const auto r = RunTool({"--program", dir / "soak.scr", "/s", "--screen", "640x480", "--run-ms", "999999999",
                           "--seed", "20261213", "--memory-at", "100," + total},
                          // A bounded quarantine, so a sanitized run's memory settles too.
-                         {"ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1", kOneHeap});
+                         {"ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1", kOneHeapOwnMappings});
   ASSERT_EQ(r.status, 0) << r.out;
   std::vector<std::string> memory;
   for (const auto& l : r.lines)
