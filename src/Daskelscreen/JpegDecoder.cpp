@@ -1,5 +1,7 @@
 #include "Daskelscreen/JpegDecoder.h"
 
+#include "Daskelscreen/Exif.h"
+
 #include <atomic>
 #include <csetjmp>
 #include <cstdio>
@@ -170,36 +172,6 @@ unsigned ScaleCovering(std::int64_t width, std::int64_t height, const TSize& tar
   for (unsigned m = 1; m < 8; ++m)
     if ((width * m + 7) / 8 >= target.cx && (height * m + 7) / 8 >= target.cy) return m;
   return 8;
-}
-
-int ExifOrientation(const std::uint8_t* d, std::size_t size) {
-  if (size < 14 || std::memcmp(d, "Exif\0\0", 6) != 0) return 1;
-  const std::uint8_t* t = d + 6;
-  const std::size_t n = size - 6;
-  bool little;
-  if (t[0] == 'I' && t[1] == 'I') little = true;
-  else if (t[0] == 'M' && t[1] == 'M') little = false;
-  else return 1;
-  auto u16 = [&](std::size_t at) -> unsigned {
-    return little ? t[at] | (t[at + 1] << 8) : (t[at] << 8) | t[at + 1];
-  };
-  auto u32 = [&](std::size_t at) -> std::uint32_t {
-    return little ? u16(at) | (static_cast<std::uint32_t>(u16(at + 2)) << 16)
-                  : (static_cast<std::uint32_t>(u16(at)) << 16) | u16(at + 2);
-  };
-  if (u16(2) != 42) return 1;
-  const std::uint32_t ifd = u32(4);
-  if (ifd > n || n - ifd < 2) return 1;
-  const unsigned entries = u16(ifd);
-  for (unsigned i = 0; i < entries; ++i) {
-    const std::size_t e = ifd + 2 + std::size_t{12} * i;
-    if (e + 12 > n) return 1;
-    if (u16(e) != 0x0112) continue;
-    if (u16(e + 2) != 3 || u32(e + 4) < 1) return 1;  // one SHORT
-    const unsigned v = u16(e + 8);
-    return v >= 1 && v <= 8 ? static_cast<int>(v) : 1;
-  }
-  return 1;
 }
 
 TBitmap ApplyOrientation(const TBitmap& s, int orientation) {

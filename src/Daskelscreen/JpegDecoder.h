@@ -36,10 +36,6 @@ inline TBitmap DecodeJpeg(std::string_view bytes, const FitRequest* fit = nullpt
 // cover target: the smallest whose rounded-up size is at least the target.
 unsigned ScaleCovering(std::int64_t width, std::int64_t height, const TSize& target);
 
-// The orientation value of an EXIF block (the APP1 payload starting with
-// "Exif\0\0"); 1 when the block holds none or is damaged.
-int ExifOrientation(const std::uint8_t* data, std::size_t size);
-
 // The bitmap as a viewer shows a picture stored with that orientation value.
 TBitmap ApplyOrientation(const TBitmap& stored, int orientation);
 

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <limits>
 
-#include "Daskelscreen/ExifDate.h"
+#include "Daskelscreen/Exif.h"
 #include "FullscreenFormP/CaptionFormat.h"
 #include "QelScreensaverClass/PathHelpers.h"
 #include "graphics/Random.h"

@@ -1,7 +1,7 @@
 // The day a photo was taken, read from the start of its JPEG file: both
 // byte orders, the date behind other blocks, the second date when the
 // first is missing, and every way the block can be damaged or implausible.
-#include "Daskelscreen/ExifDate.h"
+#include "Daskelscreen/Exif.h"
 
 #include <gtest/gtest.h>
 

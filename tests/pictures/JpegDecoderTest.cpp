@@ -5,6 +5,7 @@
 
 #include <jpeglib.h>
 
+#include "Daskelscreen/Exif.h"
 #include "Daskelscreen/JpegDecoder.h"
 #include "pictures/PictureFixtures.h"
 

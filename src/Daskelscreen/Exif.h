@@ -1,7 +1,8 @@
 #pragma once
-// When a photo was taken, as its camera wrote it in the EXIF block of a
-// JPEG file: the original date and time of the EXIF sub-directory, else
-// the date it was digitised. Only the start of the file is needed.
+// What a camera wrote in the EXIF block of a JPEG file: how the picture is
+// turned, and when the photo was taken (the original date and time of the
+// EXIF sub-directory, else the date it was digitised). For the date only
+// the start of the file is needed.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,5 +22,9 @@ std::optional<TDate> JpegDateTaken(const std::uint8_t* data, std::size_t size);
 
 // The same from an EXIF block (the APP1 payload starting with "Exif\0\0").
 std::optional<TDate> ExifDateTaken(const std::uint8_t* exif, std::size_t size);
+
+// The orientation value of an EXIF block; 1 when the block holds none or
+// is damaged.
+int ExifOrientation(const std::uint8_t* exif, std::size_t size);
 
 }  // namespace imagesaver

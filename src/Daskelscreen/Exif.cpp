@@ -1,4 +1,4 @@
-#include "Daskelscreen/ExifDate.h"
+#include "Daskelscreen/Exif.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,10 +6,12 @@
 namespace imagesaver {
 namespace {
 
+constexpr unsigned kOrientation = 0x0112;
 constexpr unsigned kExifPointer = 0x8769;
 constexpr unsigned kDateTimeOriginal = 0x9003;
 constexpr unsigned kDateTimeDigitized = 0x9004;
 constexpr unsigned kAscii = 2;
+constexpr unsigned kShort = 3;
 
 // "YYYY:MM:DD HH:MM:SS"; cameras without a clock write zeros or blanks.
 std::optional<TDate> ParseDate(const std::uint8_t* t, std::size_t n) {
@@ -67,6 +69,8 @@ class Tiff {
     if (at > n_ || n_ - at < e->count) return std::nullopt;
     return ParseDate(t_ + at, e->count);
   }
+  // The first value of an entry of SHORTs, which sits in the entry itself.
+  unsigned FirstShort(const Entry& e) const { return U16(e.at); }
 
  private:
   unsigned U16(std::size_t at) const {
@@ -81,12 +85,29 @@ class Tiff {
   bool little_ = true;
 };
 
-}  // namespace
-
-std::optional<TDate> ExifDateTaken(const std::uint8_t* d, std::size_t size) {
+// The TIFF structure inside an EXIF block, when it is one.
+std::optional<Tiff> OpenExif(const std::uint8_t* d, std::size_t size) {
   if (size < 14 || std::memcmp(d, "Exif\0\0", 6) != 0) return std::nullopt;
   Tiff tiff(d + 6, size - 6);
   if (!tiff.Open()) return std::nullopt;
+  return tiff;
+}
+
+}  // namespace
+
+int ExifOrientation(const std::uint8_t* d, std::size_t size) {
+  const auto tiff = OpenExif(d, size);
+  if (!tiff) return 1;
+  const auto e = tiff->Find(tiff->FirstDirectory(), kOrientation);
+  if (!e || e->type != kShort || e->count < 1) return 1;
+  const unsigned v = tiff->FirstShort(*e);
+  return v >= 1 && v <= 8 ? static_cast<int>(v) : 1;
+}
+
+std::optional<TDate> ExifDateTaken(const std::uint8_t* d, std::size_t size) {
+  const auto exif = OpenExif(d, size);
+  if (!exif) return std::nullopt;
+  const Tiff& tiff = *exif;
   // The sub-directory's offset: one LONG (a few writers say IFD, type 13).
   const auto pointer = tiff.Find(tiff.FirstDirectory(), kExifPointer);
   if (!pointer || (pointer->type != 4 && pointer->type != 13) || pointer->count != 1) return std::nullopt;
