@@ -34,6 +34,11 @@ namespace {
 // main thread waits for a frame thread).
 constexpr std::uint32_t kResumeMs = 1;
 
+// Stored pictures are kept with every bit inverted.
+void RestoreStoredBytes(std::string& data) {
+  for (char& c : data) c = static_cast<char>(~static_cast<unsigned char>(c));
+}
+
 struct TSpeed {
   int step;
   int delay;
@@ -196,17 +201,17 @@ std::string TRunDaskelscreen::NextPictureName() {
   const TStringList& list = FSettings.PictureList;
   // Stored pictures are restored into a copy at their tick.
   if (list.empty() || FSettings.ImageEncrypt) return {};
-  const int count = static_cast<int>(list.size());
-  int index = FIndex + 1 >= count ? 0 : FIndex + 1;
-  if (FSettings.RandomImage) {
-    if (FSettings.ShuffleDeck) {
-      index = FDeck.Peek(count, Picks());
-    } else {
-      TRandomGenerator ahead = Picks();
-      index = ahead.Random(count);
-    }
-  }
-  return list[static_cast<std::size_t>(index)];
+  return list[static_cast<std::size_t>(NextIndex(static_cast<int>(list.size()), false))];
+}
+
+int TRunDaskelscreen::NextIndex(int count, bool take) {
+  if (!FSettings.RandomImage) return FIndex + 1 >= count ? 0 : FIndex + 1;
+  // The generator was seeded once at start-up; reseeding it from the clock
+  // here would add nothing to a uniform pick.
+  if (FSettings.ShuffleDeck) return take ? FDeck.Draw(count, Picks()) : FDeck.Peek(count, Picks());
+  if (take) return Picks().Random(count);
+  TRandomGenerator ahead = Picks();
+  return ahead.Random(count);
 }
 
 void TRunDaskelscreen::PrepareAhead() {
@@ -320,13 +325,7 @@ void TRunDaskelscreen::LoadNextPicture() {
     }
     const TStringList& list = FSettings.PictureList;
     if (!list.empty()) {
-      const int count = static_cast<int>(list.size());
-      // The generator was seeded once at start-up; reseeding it from the
-      // clock here would add nothing to a uniform pick.
-      if (FSettings.RandomImage)
-        FIndex = FSettings.ShuffleDeck ? FDeck.Draw(count, Picks()) : Picks().Random(count);
-      else
-        FIndex = FIndex + 1 >= count ? 0 : FIndex + 1;
+      FIndex = NextIndex(static_cast<int>(list.size()), true);
       FFileName = list[static_cast<std::size_t>(FIndex)];
     }
     if (FFileName.empty()) return;
@@ -369,8 +368,7 @@ void TRunDaskelscreen::SetCaption() {
 std::string TRunDaskelscreen::DateTaken() {
   std::optional<TDate> date;
   if (auto head = FOwner.files.ReadFileStart(FFileName, kExifSearchBytes)) {
-    if (FSettings.ImageEncrypt)
-      for (char& c : *head) c = static_cast<char>(~static_cast<unsigned char>(c));
+    if (FSettings.ImageEncrypt) RestoreStoredBytes(*head);
     date = JpegDateTaken(reinterpret_cast<const std::uint8_t*>(head->data()), head->size());
   }
   if (!date) date = FOwner.files.ModifiedDate(FFileName);
@@ -381,7 +379,7 @@ std::string TRunDaskelscreen::DateTaken() {
 void TRunDaskelscreen::LoadRestoredPicture() {
   auto data = FOwner.files.ReadFileUpTo(FFileName, kMaxStoredPictureBytes);
   if (!data) return;
-  for (char& c : *data) c = static_cast<char>(~static_cast<unsigned char>(c));
+  RestoreStoredBytes(*data);
   const std::string copy = CreateRestoredCopy(*data, FileExtension(FFileName, FOwner.files.PathDelimiter()));
   if (copy.empty()) return;
   // The copy goes whatever happens while it is loaded.

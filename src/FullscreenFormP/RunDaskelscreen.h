@@ -125,6 +125,9 @@ class TRunDaskelscreen {
   // What the next tick will load, found without drawing a random number
   // (empty when it loads nothing).
   std::string NextPictureName();
+  // The list index of the next picture of count (count > 0): taken (drawing
+  // random numbers, moving through a shuffled round) or only looked at.
+  int NextIndex(int count, bool take);
   // Starts preparing what the next tick will load, once the timer is armed.
   void PrepareAhead();
   void StartPreparing(const std::string& fileName, const TPrepareRequest& request);
