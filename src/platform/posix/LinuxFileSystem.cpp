@@ -64,6 +64,13 @@ std::optional<std::string> ReadLimited(const std::string& path, std::uint64_t ma
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// What the system says of a regular file; nothing for anything else.
+std::optional<struct stat> StatRegular(const std::string& path) {
+  struct stat st{};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return st;
+}
+
 }  // namespace
 
 void LinuxFileSystem::MapDrive(char letter, const std::string& folder) {
@@ -85,11 +92,7 @@ std::string LinuxFileSystem::SystemPath(const std::string& path) {
   return it->second == "/" ? (rest.empty() ? "/" : rest) : it->second + rest;
 }
 
-bool LinuxFileSystem::FileExists(const std::string& path) {
-  const std::string p = SystemPath(path);
-  struct stat st{};
-  return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool LinuxFileSystem::FileExists(const std::string& path) { return StatRegular(SystemPath(path)).has_value(); }
 
 bool LinuxFileSystem::DirectoryExists(const std::string& path) {
   const std::string p = SystemPath(path);
@@ -127,21 +130,19 @@ std::optional<std::string> LinuxFileSystem::ReadFileStart(const std::string& pat
 }
 
 std::optional<TDate> LinuxFileSystem::ModifiedDate(const std::string& name) {
-  const std::string path = SystemPath(name);
-  struct stat st{};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const auto st = StatRegular(SystemPath(name));
+  if (!st) return std::nullopt;
   std::tm local{};
-  const std::time_t written = st.st_mtim.tv_sec;
+  const std::time_t written = st->st_mtim.tv_sec;
   if (!::localtime_r(&written, &local)) return std::nullopt;
   return TDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 std::optional<TFileStamp> LinuxFileSystem::Stamp(const std::string& name) {
-  const std::string path = SystemPath(name);
-  struct stat st{};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return TFileStamp{static_cast<std::uint64_t>(st.st_size),
-                    static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  const auto st = StatRegular(SystemPath(name));
+  if (!st) return std::nullopt;
+  return TFileStamp{static_cast<std::uint64_t>(st->st_size),
+                    static_cast<std::int64_t>(st->st_mtim.tv_sec) * 1000000000 + st->st_mtim.tv_nsec};
 }
 
 bool LinuxFileSystem::CreateNewFile(const std::string& name, const std::string& data) {

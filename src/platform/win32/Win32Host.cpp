@@ -46,6 +46,45 @@ bool Matches(const char* name, const char* mask) {
   return !*name;
 }
 
+// The start of a file on a disk: its first bytes bytes, or, with whole, all
+// of it and nothing when it is longer. A device (CON, COM1 under a
+// picture's name) or a pipe opens without waiting, but reading it could
+// wait for ever: only a file on a disk is read.
+std::optional<std::string> ReadDiskFile(const std::string& path, std::uint64_t bytes, bool whole) {
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  LARGE_INTEGER size;
+  if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileSizeEx(h, &size) ||
+      (whole && static_cast<std::uint64_t>(size.QuadPart) > bytes)) {
+    ::CloseHandle(h);
+    return std::nullopt;
+  }
+  const std::uint64_t wanted = std::min(static_cast<std::uint64_t>(size.QuadPart), bytes);
+  if (wanted > 0x7FFFFFFF) {
+    ::CloseHandle(h);
+    return std::nullopt;
+  }
+  std::string data(static_cast<std::size_t>(wanted), '\0');
+  DWORD got = 0;
+  const bool ok = data.empty() || (::ReadFile(h, data.data(), static_cast<DWORD>(data.size()), &got, nullptr) &&
+                                   (!whole || got == data.size()));
+  ::CloseHandle(h);
+  if (!ok) return std::nullopt;
+  data.resize(got);
+  return data;
+}
+
+// What the system keeps of a file beside its bytes; nothing for a folder
+// or what is not there.
+std::optional<WIN32_FILE_ATTRIBUTE_DATA> FileAttributes(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (path.empty() || !::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a) ||
+      (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  return a;
+}
+
 }  // namespace
 
 bool Win32FileSystem::FileExists(const std::string& path) {
@@ -79,54 +118,30 @@ std::vector<std::string> Win32FileSystem::ListFiles(const std::string& folder, c
 std::optional<std::string> Win32FileSystem::ReadFile(const std::string& path) { return ReadFileUpTo(path, ~0ull); }
 
 std::optional<std::string> Win32FileSystem::ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) {
-  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-  // A device (CON, COM1 under a picture's name) or a pipe opens without
-  // waiting, but reading it could wait for ever: only a file on a disk is read.
-  LARGE_INTEGER size;
-  if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileSizeEx(h, &size) ||
-      static_cast<std::uint64_t>(size.QuadPart) > maxBytes || static_cast<std::uint64_t>(size.QuadPart) > 0x7FFFFFFF) {
-    ::CloseHandle(h);
-    return std::nullopt;
-  }
-  std::string data(static_cast<std::size_t>(size.QuadPart), '\0');
-  DWORD got = 0;
-  bool ok = data.empty() || (::ReadFile(h, data.data(), static_cast<DWORD>(data.size()), &got, nullptr) &&
-                             got == data.size());
-  ::CloseHandle(h);
-  if (!ok) return std::nullopt;
-  return data;
+  return ReadDiskFile(path, maxBytes, true);
 }
 
 std::optional<std::string> Win32FileSystem::ReadFileStart(const std::string& path, std::uint64_t bytes) {
-  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-  if (::GetFileType(h) != FILE_TYPE_DISK) {
-    ::CloseHandle(h);
-    return std::nullopt;
-  }
-  std::string data(static_cast<std::size_t>(std::min<std::uint64_t>(bytes, 0x7FFFFFFF)), '\0');
-  DWORD got = 0;
-  const bool ok = data.empty() || ::ReadFile(h, data.data(), static_cast<DWORD>(data.size()), &got, nullptr);
-  ::CloseHandle(h);
-  if (!ok) return std::nullopt;
-  data.resize(got);
-  return data;
+  return ReadDiskFile(path, bytes, false);
 }
 
 std::optional<TDate> Win32FileSystem::ModifiedDate(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA a;
-  if (path.empty() || !::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a) ||
-      (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    return std::nullopt;
+  const auto a = FileAttributes(path);
+  if (!a) return std::nullopt;
   // Through the time zone's rules for that day, so a summer date read in
   // winter is not an hour off (FileTimeToLocalFileTime would use today's).
   SYSTEMTIME utc, local;
-  if (!::FileTimeToSystemTime(&a.ftLastWriteTime, &utc) || !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+  if (!::FileTimeToSystemTime(&a->ftLastWriteTime, &utc) || !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
     return std::nullopt;
   return TDate{local.wYear, local.wMonth, local.wDay};
+}
+
+std::optional<TFileStamp> Win32FileSystem::Stamp(const std::string& path) {
+  const auto a = FileAttributes(path);
+  if (!a) return std::nullopt;
+  return TFileStamp{(static_cast<std::uint64_t>(a->nFileSizeHigh) << 32) | a->nFileSizeLow,
+                    static_cast<std::int64_t>((static_cast<std::uint64_t>(a->ftLastWriteTime.dwHighDateTime) << 32) |
+                                              a->ftLastWriteTime.dwLowDateTime)};
 }
 
 std::string Win32DateFormat::ShortDate(const TDate& date) {
@@ -138,16 +153,6 @@ std::string Win32DateFormat::ShortDate(const TDate& date) {
   const int n = ::GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, text, sizeof text);
   if (n <= 1) return IsoDate(date);
   return std::string(text, static_cast<std::size_t>(n - 1));
-}
-
-std::optional<TFileStamp> Win32FileSystem::Stamp(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA a;
-  if (path.empty() || !::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a) ||
-      (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    return std::nullopt;
-  return TFileStamp{(static_cast<std::uint64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow,
-                    static_cast<std::int64_t>((static_cast<std::uint64_t>(a.ftLastWriteTime.dwHighDateTime) << 32) |
-                                              a.ftLastWriteTime.dwLowDateTime)};
 }
 
 bool Win32FileSystem::CreateNewFile(const std::string& path, const std::string& data) { return WriteNew(path, data); }
