@@ -11,12 +11,6 @@
 #include <emmintrin.h>
 #endif
 
-// Eight samples at a time where the processor has it; not in 64-bit Windows
-// builds, whose compiler cannot realign a stack frame for 32-byte values.
-#if defined(IMAGESAVER_CPU_FEATURES) && !(defined(_WIN32) && defined(__x86_64__))
-#define IMAGESAVER_WIDE_ROWS 1
-#endif
-
 namespace imagesaver {
 
 TSize FitSize(int pw, int ph, const FitRequest& fit) {
@@ -92,7 +86,7 @@ void AddSharesPlain(float* acc0, float w0, float* acc1, float w1, const std::uin
   AddShares<Two, SetFirst>(acc0, w0, acc1, w1, row, n);
 }
 
-#if defined(IMAGESAVER_WIDE_ROWS)
+#if defined(IMAGESAVER_AVX2_PATHS)
 template <bool Two, bool SetFirst>
 __attribute__((target("avx2"))) void AddSharesWide(float* acc0, float w0, float* acc1, float w1,
                                                    const std::uint8_t* row, std::size_t n) {
@@ -102,7 +96,7 @@ __attribute__((target("avx2"))) void AddSharesWide(float* acc0, float w0, float*
 
 template <bool Two, bool SetFirst>
 void AddRowShares(float* acc0, float w0, float* acc1, float w1, const std::uint8_t* row, std::size_t n) {
-#if defined(IMAGESAVER_WIDE_ROWS)
+#if defined(IMAGESAVER_AVX2_PATHS)
   if (HasAvx2()) return AddSharesWide<Two, SetFirst>(acc0, w0, acc1, w1, row, n);
 #endif
   AddSharesPlain<Two, SetFirst>(acc0, w0, acc1, w1, row, n);
@@ -138,7 +132,7 @@ void AcrossThreePlain(std::uint8_t* o, const float* in, const int* first, const 
   AcrossThreeBody(o, in, first, three, w);
 }
 
-#if defined(IMAGESAVER_WIDE_ROWS)
+#if defined(IMAGESAVER_AVX2_PATHS)
 __attribute__((target("avx2"))) void AcrossThreeWide(std::uint8_t* o, const float* in, const int* first,
                                                      const float* three, int w) {
   AcrossThreeBody(o, in, first, three, w);
@@ -146,12 +140,11 @@ __attribute__((target("avx2"))) void AcrossThreeWide(std::uint8_t* o, const floa
 #endif
 
 void AcrossThree(std::uint8_t* o, const float* in, const int* first, const float* three, int w) {
-#if defined(IMAGESAVER_WIDE_ROWS)
+#if defined(IMAGESAVER_AVX2_PATHS)
   if (HasAvx2()) return AcrossThreeWide(o, in, first, three, w);
 #endif
   AcrossThreePlain(o, in, first, three, w);
 }
-
 
 }  // namespace
 
@@ -276,9 +269,6 @@ void TRowResampler::AddRow(const std::uint8_t* row) {
 
 TBitmap TRowResampler::Finish() { return std::move(state_->out); }
 
-}  // namespace imagesaver
-
-namespace imagesaver {
 namespace {
 
 // The size of a cell of the small copy, in screen pixels, and how many

@@ -55,16 +55,13 @@ class TRowResampler {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace imagesaver
-
-namespace imagesaver {
-
 // What fills the screen around a picture that leaves it uncovered: the
 // picture scaled to cover the canvas (centred, the overhang cut off),
 // blurred and darkened, so the bars beside a portrait photo show its own
 // colours. Written over all of canvas but covered, where the caller then
-// draws the picture (empty: all of it). The blur runs on a copy a thirty-second of the size, scaled up
-// smoothly: the cost is about that of writing the canvas once.
+// draws the picture (empty: all of it). The blur runs on a copy a
+// thirty-second of the size, scaled up smoothly: the cost is about that of
+// writing the canvas once.
 void FillBlurredCover(TBitmap& canvas, const TBitmap& picture, const Rect& covered = {});
 
 }  // namespace imagesaver

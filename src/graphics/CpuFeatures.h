@@ -18,4 +18,11 @@ inline bool HasAvx2() {
 }
 
 }  // namespace imagesaver
+
+// Routines that work on 32-byte values are built for the processors that
+// have them, except in 64-bit Windows builds, whose compiler cannot realign
+// a stack frame for 32-byte slots; 32-bit ones realign it.
+#if !(defined(_WIN32) && defined(__x86_64__))
+#define IMAGESAVER_AVX2_PATHS 1
+#endif
 #endif

@@ -14,12 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// A 32-byte select is chosen at run time where the processor has it. Not in
-// 64-bit Windows builds, whose compiler cannot realign a stack frame for
-// 32-byte slots; 32-bit ones realign it.
-#if defined(IMAGESAVER_CPU_FEATURES) && !(defined(_WIN32) && defined(__x86_64__))
+// A 32-byte select is chosen at run time where the processor has it.
+#if defined(IMAGESAVER_AVX2_PATHS)
 #include <immintrin.h>
-#define IMAGESAVER_WIDE_SELECT 1
 #endif
 
 namespace imagesaver {
@@ -866,7 +863,7 @@ void FillOnes(std::uint8_t* d, std::size_t n) {
   }
 }
 
-#if defined(IMAGESAVER_WIDE_SELECT)
+#if defined(IMAGESAVER_AVX2_PATHS)
 __attribute__((target("avx2"))) void SelectBytesWide(std::uint8_t* d, const std::uint8_t* a, const std::uint8_t* b,
                                                     const std::uint8_t* mask, std::size_t n) {
   std::size_t i = 0;
@@ -883,7 +880,7 @@ __attribute__((target("avx2"))) void SelectBytesWide(std::uint8_t* d, const std:
 // d[i] = mask[i] ? a[i] : b[i] for n bytes, where every mask byte is 0 or 0xFF.
 void SelectBytes(std::uint8_t* d, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* mask,
                  std::size_t n) {
-#if defined(IMAGESAVER_WIDE_SELECT)
+#if defined(IMAGESAVER_AVX2_PATHS)
   if (HasAvx2()) return SelectBytesWide(d, a, b, mask, n);
 #endif
   std::size_t i = 0;
