@@ -61,11 +61,7 @@ struct TPrepareRequest {
   // blurred cover of it for the bars; centred tells where it will be drawn.
   bool blurFill = false;
   bool centred = true;
-  friend bool operator==(const TPrepareRequest& a, const TPrepareRequest& b) {
-    return a.background == b.background && a.fit == b.fit && a.control.width == b.control.width &&
-           a.control.height == b.control.height && a.control.enlarge == b.control.enlarge &&
-           a.blurFill == b.blurFill && a.centred == b.centred;
-  }
+  friend bool operator==(const TPrepareRequest&, const TPrepareRequest&) = default;
 };
 
 // A picture file read, decoded and fitted, waiting to be placed on the

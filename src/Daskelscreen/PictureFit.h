@@ -19,6 +19,7 @@ struct TSize {
 struct FitRequest {
   int width = 0, height = 0;
   bool enlarge = false;
+  friend bool operator==(const FitRequest&, const FitRequest&) = default;
 };
 
 // The size of a pw x ph picture fitted to the control: unchanged when it

@@ -275,7 +275,7 @@ void TRunDaskelscreen::LoadPicture(const std::string& fileName) {
     return;
   }
   const TPrepareRequest request = FDisplay->PrepareRequest();
-  if (FAhead && (FAhead->fileName != fileName || !(FAhead->request == request))) DropAhead();
+  if (FAhead && (FAhead->fileName != fileName || FAhead->request != request)) DropAhead();
   if (FAhead && FAhead->ready) {
     const std::optional<TFileStamp> now = FOwner.files.Stamp(fileName);
     if (now && FAhead->stamp && *now == *FAhead->stamp) {
