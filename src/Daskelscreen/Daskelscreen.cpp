@@ -8,24 +8,6 @@ namespace imagesaver {
 
 namespace {
 
-// The parts of area outside hole: at most four bands.
-std::vector<Rect> Subtract(const Rect& area, const Rect& hole) {
-  const Rect h = hole.Intersect(area);
-  if (h.IsEmpty()) return {area};
-  std::vector<Rect> parts;
-  if (h.top > area.top) parts.emplace_back(area.left, area.top, area.right, h.top);
-  if (h.left > area.left) parts.emplace_back(area.left, h.top, h.left, h.bottom);
-  if (h.right < area.right) parts.emplace_back(h.right, h.top, area.right, h.bottom);
-  if (h.bottom < area.bottom) parts.emplace_back(area.left, h.bottom, area.right, area.bottom);
-  return parts;
-}
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-
 // Holds a canvas lock for a scope unless an outer scope on this (the main)
 // thread already holds it.
 class CanvasLock {
@@ -75,88 +57,6 @@ Rect FitRect(const Rect& Source, const Rect& Bounds) {
   const int left = Bounds.left + (bw - w) / 2, top = Bounds.top + (bh - h) / 2;
   return Rect(left, top, left + w, top + h);
 }
-
-void TileDraw(TBitmap& Canvas, const Rect& R, const TBitmap* Graphic) {
-  TileDraw(Canvas, R, Graphic, Canvas.Bounds());
-}
-
-void TileDraw(TBitmap& Canvas, const Rect& R, const TBitmap* Graphic, const Rect& clip) {
-  if (Graphic == nullptr || Graphic->Empty()) return;
-  const Rect c = clip.Intersect(Canvas.Bounds());
-  if (c.IsEmpty()) return;
-  const int gw = Graphic->Width(), gh = Graphic->Height();
-  const std::int64_t rows = R.Height() / gh, cols = R.Width() / gw;
-  // Only the tiles that meet the clip.
-  const std::int64_t i0 = std::max<std::int64_t>(0, FloorDiv(std::int64_t{c.top} - R.top, gh));
-  const std::int64_t i1 = std::min<std::int64_t>(rows, FloorDiv(std::int64_t{c.bottom} - 1 - R.top, gh));
-  const std::int64_t j0 = std::max<std::int64_t>(0, FloorDiv(std::int64_t{c.left} - R.left, gw));
-  const std::int64_t j1 = std::min<std::int64_t>(cols, FloorDiv(std::int64_t{c.right} - 1 - R.left, gw));
-  for (std::int64_t i = i0; i <= i1; ++i) {
-    for (std::int64_t j = j0; j <= j1; ++j) {
-      const int x = static_cast<int>(R.left + j * gw), y = static_cast<int>(R.top + i * gh);
-      const Rect t = Rect(x, y, x + gw, y + gh).Intersect(c);
-      if (t.IsEmpty()) continue;
-      CopyRect(Canvas, t.left, t.top, *Graphic, t.Offset(-x, -y));
-    }
-  }
-}
-
-void StretchCopyClipped(TBitmap& dst, const Rect& d, const TBitmap& src, const Rect& s,
-                        const Rect& clip) {
-  if (d.IsEmpty() || s.IsEmpty() || dst.Empty() || src.Empty()) return;
-  const Rect c = clip.Intersect(d).Intersect(dst.Bounds());
-  if (c.IsEmpty()) return;
-  const std::int64_t dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
-  // As StretchCopy takes them: a destination pixel is drawn when its share of
-  // the source lies partly on src, from the source pixel under its centre or
-  // the nearest one of src.
-  auto onSource = [](std::int64_t i, std::int64_t from, std::int64_t count, std::int64_t dCount, int limit) {
-    return from + i * count / dCount < limit && from + ((i + 1) * count - 1) / dCount >= 0;
-  };
-  auto centre = [](std::int64_t i, std::int64_t from, std::int64_t count, std::int64_t dCount, int limit) {
-    return std::clamp<std::int64_t>(from + (2 * i + 1) * count / (2 * dCount), 0, limit - 1);
-  };
-  std::vector<int> xmap;
-  xmap.reserve(static_cast<std::size_t>(c.Width()));
-  int firstX = -1;
-  for (int x = c.left; x < c.right; ++x) {
-    if (!onSource(x - d.left, s.left, sw, dw, src.Width())) {
-      if (firstX >= 0) break;
-      continue;
-    }
-    if (firstX < 0) firstX = x;
-    xmap.push_back(static_cast<int>(centre(x - d.left, s.left, sw, dw, src.Width())) * 3);
-  }
-  if (xmap.empty()) return;
-  const std::size_t n = xmap.size();
-  const bool plain = sw == dw;
-  std::int64_t previous = -1;
-  const std::uint8_t* previousRow = nullptr;
-  for (int y = c.top; y < c.bottom; ++y) {
-    if (!onSource(y - d.top, s.top, sh, dh, src.Height())) continue;
-    const std::int64_t sy = centre(y - d.top, s.top, sh, dh, src.Height());
-    std::uint8_t* out = dst.Row(y) + firstX * 3;
-    if (sy == previous && previousRow != nullptr) {
-      std::copy(previousRow, previousRow + n * 3, out);
-      continue;
-    }
-    const std::uint8_t* in = src.Row(static_cast<int>(sy));
-    if (plain) {
-      std::copy(in + xmap[0], in + xmap[0] + n * 3, out);
-    } else {
-      for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t* p = in + xmap[i];
-        out[i * 3] = p[0];
-        out[i * 3 + 1] = p[1];
-        out[i * 3 + 2] = p[2];
-      }
-    }
-    previous = sy;
-    previousRow = out;
-  }
-}
-
-// ---------------------------------------------------------------------------
 
 TCustomDaskelscreen::TCustomDaskelscreen(IControl& control, IClock& clock, IThreadHost& threads)
     : FControl(control), FClock(clock), FThreads(threads) {

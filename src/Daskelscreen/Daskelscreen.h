@@ -40,17 +40,6 @@ class TAbout {};
 // The largest rectangle with the aspect of Source that fits Bounds, centred.
 Rect FitRect(const Rect& Source, const Rect& Bounds);
 
-// Tiles Graphic from the top-left of R, one tile past its right and bottom
-// edges; the tiles are clipped by the canvas and by clip.
-void TileDraw(TBitmap& Canvas, const Rect& R, const TBitmap* Graphic);
-void TileDraw(TBitmap& Canvas, const Rect& R, const TBitmap* Graphic, const Rect& clip);
-
-// A nearest-neighbour stretch of s (of src) onto d (of dst) that writes only
-// the pixels inside clip; those pixels come out exactly as a full StretchCopy
-// would leave them. Extents are positive.
-void StretchCopyClipped(TBitmap& dst, const Rect& d, const TBitmap& src, const Rect& s,
-                        const Rect& clip);
-
 // What a loaded picture depends on besides its file: the colour its
 // transparent pixels are drawn over and, when it is fitted, the control.
 struct TPrepareRequest {

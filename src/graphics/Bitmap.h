@@ -79,6 +79,10 @@ void Draw(TBitmap& dst, int x, int y, const TBitmap& src);
 void CopyRect(TBitmap& dst, int x, int y, const TBitmap& src, const Rect& s);
 // Like Draw, but pixels of src equal to transparent are left out.
 void DrawTransparent(TBitmap& dst, int x, int y, const TBitmap& src, TColor transparent);
+// Tiles Graphic from the top-left of R, one tile past its right and bottom
+// edges; the tiles are clipped by the canvas and by clip.
+void TileDraw(TBitmap& Canvas, const Rect& R, const TBitmap* Graphic);
+void TileDraw(TBitmap& Canvas, const Rect& R, const TBitmap* Graphic, const Rect& clip);
 
 // Nearest-neighbour stretch copy with StretchBlt's arguments: the source
 // rectangle (sx, sy, sw, sh) of src onto the destination (dx, dy, dw, dh) of
@@ -92,5 +96,10 @@ void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
                  int sw, int sh);
 // The same for two rectangles: source s of src onto destination d of dst.
 void StretchCopy(TBitmap& dst, const Rect& d, const TBitmap& src, const Rect& s);
+// A nearest-neighbour stretch of s (of src) onto d (of dst) that writes only
+// the pixels inside clip; those pixels come out exactly as a full StretchCopy
+// would leave them. Extents are positive.
+void StretchCopyClipped(TBitmap& dst, const Rect& d, const TBitmap& src, const Rect& s,
+                        const Rect& clip);
 
 }  // namespace imagesaver

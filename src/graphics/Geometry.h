@@ -3,6 +3,7 @@
 // MulDiv and half. One definition each, so rounding cannot drift apart.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace imagesaver {
 
@@ -74,6 +75,18 @@ constexpr Rect BoundingRect(const Rect& a, const Rect& b) {
   if (b.IsEmpty()) return a;
   return Rect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
               std::max(a.bottom, b.bottom));
+}
+
+// The parts of area outside hole: at most four bands.
+inline std::vector<Rect> Subtract(const Rect& area, const Rect& hole) {
+  const Rect h = hole.Intersect(area);
+  if (h.IsEmpty()) return {area};
+  std::vector<Rect> parts;
+  if (h.top > area.top) parts.emplace_back(area.left, area.top, area.right, h.top);
+  if (h.left > area.left) parts.emplace_back(area.left, h.top, h.left, h.bottom);
+  if (h.right < area.right) parts.emplace_back(h.right, h.top, area.right, h.bottom);
+  if (h.bottom < area.bottom) parts.emplace_back(area.left, h.bottom, area.right, area.bottom);
+  return parts;
 }
 
 // Coordinates far beyond any bitmap are pulled in to +-2^29, so that widths,

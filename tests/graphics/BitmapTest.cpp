@@ -19,6 +19,12 @@ TBitmap Numbered(int w, int h) {
   return b;
 }
 
+TBitmap Solid(int w, int h, TColor c) {
+  TBitmap b(w, h);
+  b.Fill(c);
+  return b;
+}
+
 }  // namespace
 
 TEST(Bitmap, HasDibLayout) {
@@ -257,4 +263,54 @@ TEST(StretchCopy, ExtremeIntegersClipOrDrawNothing) {
       if (d.Pixel(x, y) != 0u) {
         EXPECT_EQ(BlueOf(d.Pixel(x, y)), 7);  // only real source pixels
       }
+}
+
+TEST(TileDraw, TilesOnePastTheEdgesAndHonoursTheClip) {
+  const TBitmap tile = Numbered(4, 3);
+  TBitmap full = Solid(20, 12, 0);
+  TileDraw(full, Rect(1, 1, 11, 7), &tile);
+  // Columns j = 0..2 and rows i = 0..2 start at the rectangle's corner.
+  EXPECT_EQ(full.Pixel(1, 1), tile.Pixel(0, 0));
+  EXPECT_EQ(full.Pixel(12, 9), tile.Pixel(3, 2));
+  EXPECT_EQ(full.Pixel(13, 5), 0u);
+  EXPECT_EQ(full.Pixel(5, 10), 0u);
+  EXPECT_EQ(full.Pixel(0, 0), 0u);
+
+  const Rect clips[] = {{0, 0, 20, 12}, {3, 2, 9, 5}, {12, 9, 20, 12}, {-5, -5, 2, 2}, {30, 30, 40, 40}};
+  for (const Rect& clip : clips) {
+    TBitmap clipped = Solid(20, 12, 0);
+    TileDraw(clipped, Rect(1, 1, 11, 7), &tile, clip);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 20; ++x)
+        ASSERT_EQ(clipped.Pixel(x, y), clip.Contains(x, y) ? full.Pixel(x, y) : 0u)
+            << x << "," << y << " clip " << clip.left << "," << clip.top;
+  }
+  TBitmap untouched = Solid(5, 5, 7);
+  TileDraw(untouched, Rect(0, 0, 5, 5), nullptr);
+  TBitmap empty;
+  TileDraw(untouched, Rect(0, 0, 5, 5), &empty);
+  EXPECT_TRUE(untouched.SamePixels(Solid(5, 5, 7)));
+}
+
+TEST(StretchCopyClipped, MatchesAWholeStretchInsideTheClip) {
+  const TBitmap src = Noisy(37, 23);
+  const struct { Rect d, s; } cases[] = {
+      {{0, 0, 100, 80}, {0, 0, 37, 23}},   {{5, 7, 20, 15}, {0, 0, 37, 23}},
+      {{-10, -4, 90, 60}, {3, 2, 30, 20}}, {{0, 0, 37, 23}, {0, 0, 37, 23}},
+      {{0, 0, 100, 80}, {-5, 0, 40, 23}},  {{60, 50, 71, 58}, {30, 15, 44, 31}},
+      {{3, 4, 6, 5}, {-4, -2, 4, 3}},
+  };
+  const Rect clips[] = {{0, 0, 100, 80}, {13, 9, 51, 33}, {0, 40, 100, 41}, {99, 79, 120, 90}};
+  for (const auto& c : cases) {
+    TBitmap whole = Solid(100, 80, 1);
+    StretchCopy(whole, c.d, src, c.s);
+    for (const Rect& clip : clips) {
+      TBitmap part = Solid(100, 80, 1);
+      StretchCopyClipped(part, c.d, src, c.s, clip);
+      for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x)
+          ASSERT_EQ(part.Pixel(x, y), clip.Contains(x, y) ? whole.Pixel(x, y) : 1u)
+              << x << "," << y << " d " << c.d.left << "," << c.d.top << "," << c.d.right;
+    }
+  }
 }
