@@ -1,0 +1,329 @@
+// Nearest-neighbour stretch copies.
+#include "graphics/Bitmap.h"
+#include "graphics/CpuFeatures.h"
+#include "graphics/SpanCopy.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#if defined(IMAGESAVER_CPU_FEATURES)
+#include <tmmintrin.h>
+#define IMAGESAVER_BYTE_SHUFFLE 1
+#endif
+
+namespace imagesaver {
+
+namespace {
+
+// One axis of a stretch: which destination pixels are covered and which
+// source pixel each one takes. A negative extent covers the pixels just
+// before its origin and runs backwards: (origin + extent, origin]. Each
+// destination pixel stands for a span of source pixels; as GDI does, it is
+// drawn when that span reaches onto the source bitmap, with the source pixel
+// under its centre, or the bitmap's nearest one where the centre falls off it.
+struct Axis {
+  std::int64_t first = 0, last = 0;  // covered destination pixels [first, last), clipped
+  std::int64_t dOrigin = 0, dCount = 0, sOrigin = 0, sCount = 0, sLimit = 0;
+  bool mirrored = false;
+
+  bool Setup(std::int64_t d, std::int64_t dExt, std::int64_t s, std::int64_t sExt, int dLimit,
+             int sourceLimit) {
+    if (dExt == 0 || sExt == 0) return false;
+    mirrored = (dExt < 0) != (sExt < 0);
+    dOrigin = dExt > 0 ? d : d + dExt + 1;
+    dCount = dExt > 0 ? dExt : -dExt;
+    sOrigin = sExt > 0 ? s : s + sExt + 1;
+    sCount = sExt > 0 ? sExt : -sExt;
+    sLimit = sourceLimit;
+    first = std::max<std::int64_t>(dOrigin, 0);
+    last = std::min<std::int64_t>(dOrigin + dCount, dLimit);
+    // Keep only destination pixels whose span reaches onto the source
+    // bitmap; the mapping is monotonic, so they form one run.
+    while (first < last && !OnSource(first)) ++first;
+    while (last > first && !OnSource(last - 1)) --last;
+    return first < last;
+  }
+  std::int64_t Index(std::int64_t dpx) const {
+    const std::int64_t i = dpx - dOrigin;
+    return mirrored ? dCount - 1 - i : i;
+  }
+  std::int64_t Source(std::int64_t dpx) const {
+    const std::int64_t centre = sOrigin + (2 * Index(dpx) + 1) * sCount / (2 * dCount);
+    return std::clamp<std::int64_t>(centre, 0, sLimit - 1);
+  }
+  // The span of pixel i is [i, i + 1) * sCount / dCount from sOrigin.
+  bool OnSource(std::int64_t dpx) const {
+    const std::int64_t i = Index(dpx);
+    return sOrigin + i * sCount / dCount < sLimit && sOrigin + ((i + 1) * sCount - 1) / dCount >= 0;
+  }
+};
+
+#if defined(IMAGESAVER_BYTE_SHUFFLE)
+// A row of a stretch worked out once as byte shuffles: every five
+// destination pixels (fifteen bytes) come from one window of at most 32
+// source bytes, so each group is one or two 16-byte loads, a shuffle each and
+// one 16-byte store, whose sixteenth byte the next group overwrites.
+struct ShufflePlan {
+  struct Group {
+    int source;  // byte offset of the window in the source row
+    std::uint8_t low[16], high[16];
+  };
+  std::vector<Group> groups;
+  bool oneLoad = true;      // every window fits 16 bytes
+  std::int64_t reach = 0;   // bytes of the source row the loads may touch
+
+  static constexpr int kPixels = 5;
+
+  // Plans the groups of xmap (source byte offsets of n destination pixels)
+  // that have a pixel after them; false when some window is too wide.
+  bool Build(const std::vector<int>& xmap, int n) {
+    groups.clear();
+    oneLoad = true;
+    reach = 0;
+    for (int first = 0; first + kPixels < n; first += kPixels) {
+      int lo = xmap[first], hi = xmap[first];
+      for (int i = 1; i < kPixels; ++i) {
+        lo = std::min(lo, xmap[first + i]);
+        hi = std::max(hi, xmap[first + i]);
+      }
+      if (hi + 3 - lo > 32) return false;
+      Group g;
+      g.source = lo;
+      std::memset(g.low, 0x80, 16);
+      std::memset(g.high, 0x80, 16);
+      for (int b = 0; b < 3 * kPixels; ++b) {
+        const int at = xmap[first + b / 3] + b % 3 - lo;
+        if (at < 16) g.low[b] = static_cast<std::uint8_t>(at);
+        else g.high[b] = static_cast<std::uint8_t>(at - 16);
+      }
+      if (hi + 3 - lo > 16) oneLoad = false;
+      groups.push_back(g);
+    }
+    for (const Group& g : groups) reach = std::max<std::int64_t>(reach, g.source + (oneLoad ? 16 : 32));
+    return true;
+  }
+  int Pixels() const { return static_cast<int>(groups.size()) * kPixels; }
+};
+
+__attribute__((target("ssse3"))) void ShuffleRow(std::uint8_t* d, const std::uint8_t* s, const ShufflePlan& plan) {
+  if (plan.oneLoad) {
+    for (const ShufflePlan::Group& g : plan.groups) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + g.source));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                       _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.low))));
+      d += 3 * ShufflePlan::kPixels;
+    }
+    return;
+  }
+  for (const ShufflePlan::Group& g : plan.groups) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + g.source));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + g.source + 16));
+    const __m128i v = _mm_or_si128(_mm_shuffle_epi8(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.low))),
+                                   _mm_shuffle_epi8(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.high))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+    d += 3 * ShufflePlan::kPixels;
+  }
+}
+#endif
+
+}  // namespace
+
+void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
+                 int sw, int sh) {
+  if (dst.Empty() || src.Empty()) return;
+  Axis ax, ay;
+  // Skipping source columns off the bitmap walks at most the width of the
+  // destination bitmap, so clip the walk first.
+  if (!ax.Setup(dx, dw, sx, sw, dst.Width(), src.Width())) return;
+  if (!ay.Setup(dy, dh, sy, sh, dst.Height(), src.Height())) return;
+  const int n = static_cast<int>(ax.last - ax.first);
+  const bool plainRows = !ax.mirrored && ax.sCount == ax.dCount;
+  std::vector<int> xmap;
+  if (!plainRows) {
+    xmap.resize(n);
+    for (int i = 0; i < n; ++i) xmap[i] = static_cast<int>(ax.Source(ax.first + i)) * 3;
+  }
+  const std::int64_t plainStart = plainRows ? ax.Source(ax.first) : 0;
+  // Whole-number ratios (2:1 and the like) step through the source evenly,
+  // so the loop can walk a pointer instead of reading the map.
+  int evenStep = 0;
+  if (!plainRows && n > 1 && xmap[1] > xmap[0]) {
+    evenStep = xmap[1] - xmap[0];
+    for (int i = 2; i < n && evenStep; ++i)
+      if (xmap[i] - xmap[i - 1] != evenStep) evenStep = 0;
+  }
+#if defined(IMAGESAVER_BYTE_SHUFFLE)
+  thread_local ShufflePlan shuffle;
+  const bool shuffled = !plainRows && &dst != &src && HasSsse3() && shuffle.Build(xmap, n);
+#else
+  constexpr bool shuffled = false;
+#endif
+  // Ratios near 1 take most source pixels in runs of neighbours: when the
+  // runs are long enough, each goes as one move instead of pixel by pixel.
+  struct Run { int d, s, bytes; };
+  thread_local std::vector<Run> runs;
+  runs.clear();
+  if (!plainRows && !shuffled && evenStep == 0 && &dst != &src) {
+    for (int i = 0; i < n && runs.size() * 4 <= static_cast<std::size_t>(n);) {
+      int j = i + 1;
+      while (j < n && xmap[j] == xmap[j - 1] + 3) ++j;
+      runs.push_back(Run{i * 3, xmap[i], (j - i) * 3});
+      i = j;
+    }
+    if (runs.size() * 4 > static_cast<std::size_t>(n)) runs.clear();
+  }
+  // The bytes of a source row that the picked-out pixels lie in.
+  std::int64_t spanFrom = 0, spanTo = 0;
+  if (!plainRows) {
+    const auto [lo, hi] = std::minmax_element(xmap.begin(), xmap.end());
+    spanFrom = *lo;
+    spanTo = *hi + 3;
+  }
+  std::int64_t previousSource = -1;
+  std::uint8_t* previousRow = nullptr;
+  const std::uint8_t* const srcEnd = src.Bits() + src.ByteSize();
+  for (std::int64_t y = ay.first; y < ay.last; ++y) {
+    const std::int64_t sy0 = ay.Source(y);
+    std::uint8_t* d = dst.Row(static_cast<int>(y)) + ax.first * 3;
+    if (sy0 == previousSource && previousRow) {
+      std::memcpy(d, previousRow, static_cast<std::size_t>(n) * 3);
+      continue;
+    }
+    const std::uint8_t* s = src.Row(static_cast<int>(sy0));
+#if defined(__GNUC__)
+    // A picked-out row reads its source too sparsely for the hardware to
+    // fetch ahead: ask for the next source row's span while this one goes.
+    if (!plainRows && y + 1 < ay.last) {
+      const std::int64_t next = ay.Source(y + 1);
+      if (next != sy0) {
+        const std::uint8_t* row = src.Row(static_cast<int>(next));
+        for (std::int64_t at = spanFrom; at < spanTo; at += 64) __builtin_prefetch(row + at);
+      }
+    }
+#endif
+    if (plainRows) {
+      std::memmove(d, s + plainStart * 3, static_cast<std::size_t>(n) * 3);
+    } else {
+      // Pixels move as four-byte words: each store's fourth byte is
+      // overwritten by the next pixel, so the last pixel of the span goes as
+      // three bytes; a load may read one byte past its pixel, which only the
+      // last row of an unpadded bitmap cannot allow.
+      const bool wideLoads = static_cast<std::size_t>(srcEnd - s) >= static_cast<std::size_t>(src.Width()) * 3 + 1;
+      int i = 0;
+#if defined(IMAGESAVER_BYTE_SHUFFLE)
+      if (shuffled && shuffle.reach <= srcEnd - s) {
+        ShuffleRow(d, s, shuffle);
+        for (i = shuffle.Pixels(); i + 1 < n; ++i) std::memcpy(d + i * 3, s + xmap[i], 3);
+        std::memcpy(d + i * 3, s + xmap[i], 3);
+        previousSource = sy0;
+        previousRow = d;
+        continue;
+      }
+#endif
+      if (!runs.empty()) {
+        for (const Run& r : runs) CopySpan(d + r.d, s + r.s, static_cast<std::size_t>(r.bytes));
+        previousSource = sy0;
+        previousRow = d;
+        continue;
+      }
+      if (wideLoads && evenStep > 0) {
+        // Two pixels per eight-byte store while it stays inside the span.
+        const std::uint8_t* p = s + xmap[0];
+        for (; i + 3 <= n; i += 2, p += 2 * evenStep) {
+          std::uint32_t a, b;
+          std::memcpy(&a, p, 4);
+          std::memcpy(&b, p + evenStep, 4);
+          const std::uint64_t v = (a & 0xFFFFFFu) | (std::uint64_t{b} << 24);
+          std::memcpy(d + i * 3, &v, 8);
+        }
+        for (; i + 1 < n; ++i, p += evenStep) {
+          std::uint32_t v;
+          std::memcpy(&v, p, 4);
+          std::memcpy(d + i * 3, &v, 4);
+        }
+      } else if (wideLoads) {
+        for (; i + 3 <= n; i += 2) {
+          std::uint32_t a, b;
+          std::memcpy(&a, s + xmap[i], 4);
+          std::memcpy(&b, s + xmap[i + 1], 4);
+          const std::uint64_t v = (a & 0xFFFFFFu) | (std::uint64_t{b} << 24);
+          std::memcpy(d + i * 3, &v, 8);
+        }
+        for (; i + 1 < n; ++i) {
+          std::uint32_t v;
+          std::memcpy(&v, s + xmap[i], 4);
+          std::memcpy(d + i * 3, &v, 4);
+        }
+      } else {
+        for (; i + 1 < n; ++i) std::memcpy(d + i * 3, s + xmap[i], 3);
+      }
+      std::memcpy(d + i * 3, s + xmap[i], 3);
+    }
+    previousSource = sy0;
+    previousRow = d;
+  }
+}
+
+void StretchCopy(TBitmap& dst, const Rect& dRect, const TBitmap& src, const Rect& sRect) {
+  if (dRect.IsEmpty() || sRect.IsEmpty()) return;
+  const Rect d = ClampCoords(dRect), s = ClampCoords(sRect);
+  StretchCopy(dst, d.left, d.top, d.Width(), d.Height(), src, s.left, s.top, s.Width(), s.Height());
+}
+
+void StretchCopyClipped(TBitmap& dst, const Rect& d, const TBitmap& src, const Rect& s,
+                        const Rect& clip) {
+  if (d.IsEmpty() || s.IsEmpty() || dst.Empty() || src.Empty()) return;
+  const Rect c = clip.Intersect(d).Intersect(dst.Bounds());
+  if (c.IsEmpty()) return;
+  const std::int64_t dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
+  // As StretchCopy takes them: a destination pixel is drawn when its share of
+  // the source lies partly on src, from the source pixel under its centre or
+  // the nearest one of src.
+  auto onSource = [](std::int64_t i, std::int64_t from, std::int64_t count, std::int64_t dCount, int limit) {
+    return from + i * count / dCount < limit && from + ((i + 1) * count - 1) / dCount >= 0;
+  };
+  auto centre = [](std::int64_t i, std::int64_t from, std::int64_t count, std::int64_t dCount, int limit) {
+    return std::clamp<std::int64_t>(from + (2 * i + 1) * count / (2 * dCount), 0, limit - 1);
+  };
+  std::vector<int> xmap;
+  xmap.reserve(static_cast<std::size_t>(c.Width()));
+  int firstX = -1;
+  for (int x = c.left; x < c.right; ++x) {
+    if (!onSource(x - d.left, s.left, sw, dw, src.Width())) {
+      if (firstX >= 0) break;
+      continue;
+    }
+    if (firstX < 0) firstX = x;
+    xmap.push_back(static_cast<int>(centre(x - d.left, s.left, sw, dw, src.Width())) * 3);
+  }
+  if (xmap.empty()) return;
+  const std::size_t n = xmap.size();
+  const bool plain = sw == dw;
+  std::int64_t previous = -1;
+  const std::uint8_t* previousRow = nullptr;
+  for (int y = c.top; y < c.bottom; ++y) {
+    if (!onSource(y - d.top, s.top, sh, dh, src.Height())) continue;
+    const std::int64_t sy = centre(y - d.top, s.top, sh, dh, src.Height());
+    std::uint8_t* out = dst.Row(y) + firstX * 3;
+    if (sy == previous && previousRow != nullptr) {
+      std::copy(previousRow, previousRow + n * 3, out);
+      continue;
+    }
+    const std::uint8_t* in = src.Row(static_cast<int>(sy));
+    if (plain) {
+      std::copy(in + xmap[0], in + xmap[0] + n * 3, out);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t* p = in + xmap[i];
+        out[i * 3] = p[0];
+        out[i * 3 + 1] = p[1];
+        out[i * 3 + 2] = p[2];
+      }
+    }
+    previous = sy;
+    previousRow = out;
+  }
+}
+
+}  // namespace imagesaver
