@@ -1,4 +1,5 @@
-// Nearest-neighbour stretch copies.
+// Nearest-neighbour stretch copies: one sampling rule, which every stretch
+// follows, and the row routines that apply it.
 #include "graphics/Bitmap.h"
 #include "graphics/CpuFeatures.h"
 #include "graphics/SpanCopy.h"
@@ -27,8 +28,9 @@ struct Axis {
   std::int64_t dOrigin = 0, dCount = 0, sOrigin = 0, sCount = 0, sLimit = 0;
   bool mirrored = false;
 
-  bool Setup(std::int64_t d, std::int64_t dExt, std::int64_t s, std::int64_t sExt, int dLimit,
-             int sourceLimit) {
+  // Destination pixels outside [clipFrom, clipTo) are left out.
+  bool Setup(std::int64_t d, std::int64_t dExt, std::int64_t s, std::int64_t sExt, std::int64_t clipFrom,
+             std::int64_t clipTo, int sourceLimit) {
     if (dExt == 0 || sExt == 0) return false;
     mirrored = (dExt < 0) != (sExt < 0);
     dOrigin = dExt > 0 ? d : d + dExt + 1;
@@ -36,8 +38,8 @@ struct Axis {
     sOrigin = sExt > 0 ? s : s + sExt + 1;
     sCount = sExt > 0 ? sExt : -sExt;
     sLimit = sourceLimit;
-    first = std::max<std::int64_t>(dOrigin, 0);
-    last = std::min<std::int64_t>(dOrigin + dCount, dLimit);
+    first = std::max<std::int64_t>(dOrigin, clipFrom);
+    last = std::min<std::int64_t>(dOrigin + dCount, clipTo);
     // Keep only destination pixels whose span reaches onto the source
     // bitmap; the mapping is monotonic, so they form one run.
     while (first < last && !OnSource(first)) ++first;
@@ -127,16 +129,8 @@ __attribute__((target("ssse3"))) void ShuffleRow(std::uint8_t* d, const std::uin
 }
 #endif
 
-}  // namespace
-
-void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
-                 int sw, int sh) {
-  if (dst.Empty() || src.Empty()) return;
-  Axis ax, ay;
-  // Skipping source columns off the bitmap walks at most the width of the
-  // destination bitmap, so clip the walk first.
-  if (!ax.Setup(dx, dw, sx, sw, dst.Width(), src.Width())) return;
-  if (!ay.Setup(dy, dh, sy, sh, dst.Height(), src.Height())) return;
+// Fills the destination pixels the two axes cover, row by row.
+void StretchRows(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay) {
   const int n = static_cast<int>(ax.last - ax.first);
   const bool plainRows = !ax.mirrored && ax.sCount == ax.dCount;
   std::vector<int> xmap;
@@ -265,6 +259,19 @@ void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
   }
 }
 
+}  // namespace
+
+void StretchCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
+                 int sw, int sh) {
+  if (dst.Empty() || src.Empty()) return;
+  Axis ax, ay;
+  // Skipping source columns off the bitmap walks at most the width of the
+  // destination bitmap, so clip the walk first.
+  if (!ax.Setup(dx, dw, sx, sw, 0, dst.Width(), src.Width())) return;
+  if (!ay.Setup(dy, dh, sy, sh, 0, dst.Height(), src.Height())) return;
+  StretchRows(dst, src, ax, ay);
+}
+
 void StretchCopy(TBitmap& dst, const Rect& dRect, const TBitmap& src, const Rect& sRect) {
   if (dRect.IsEmpty() || sRect.IsEmpty()) return;
   const Rect d = ClampCoords(dRect), s = ClampCoords(sRect);
@@ -274,56 +281,16 @@ void StretchCopy(TBitmap& dst, const Rect& dRect, const TBitmap& src, const Rect
 void StretchCopyClipped(TBitmap& dst, const Rect& d, const TBitmap& src, const Rect& s,
                         const Rect& clip) {
   if (d.IsEmpty() || s.IsEmpty() || dst.Empty() || src.Empty()) return;
-  const Rect c = clip.Intersect(d).Intersect(dst.Bounds());
+  const Rect c = clip.Intersect(dst.Bounds());
   if (c.IsEmpty()) return;
-  const std::int64_t dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
-  // As StretchCopy takes them: a destination pixel is drawn when its share of
-  // the source lies partly on src, from the source pixel under its centre or
-  // the nearest one of src.
-  auto onSource = [](std::int64_t i, std::int64_t from, std::int64_t count, std::int64_t dCount, int limit) {
-    return from + i * count / dCount < limit && from + ((i + 1) * count - 1) / dCount >= 0;
-  };
-  auto centre = [](std::int64_t i, std::int64_t from, std::int64_t count, std::int64_t dCount, int limit) {
-    return std::clamp<std::int64_t>(from + (2 * i + 1) * count / (2 * dCount), 0, limit - 1);
-  };
-  std::vector<int> xmap;
-  xmap.reserve(static_cast<std::size_t>(c.Width()));
-  int firstX = -1;
-  for (int x = c.left; x < c.right; ++x) {
-    if (!onSource(x - d.left, s.left, sw, dw, src.Width())) {
-      if (firstX >= 0) break;
-      continue;
-    }
-    if (firstX < 0) firstX = x;
-    xmap.push_back(static_cast<int>(centre(x - d.left, s.left, sw, dw, src.Width())) * 3);
-  }
-  if (xmap.empty()) return;
-  const std::size_t n = xmap.size();
-  const bool plain = sw == dw;
-  std::int64_t previous = -1;
-  const std::uint8_t* previousRow = nullptr;
-  for (int y = c.top; y < c.bottom; ++y) {
-    if (!onSource(y - d.top, s.top, sh, dh, src.Height())) continue;
-    const std::int64_t sy = centre(y - d.top, s.top, sh, dh, src.Height());
-    std::uint8_t* out = dst.Row(y) + firstX * 3;
-    if (sy == previous && previousRow != nullptr) {
-      std::copy(previousRow, previousRow + n * 3, out);
-      continue;
-    }
-    const std::uint8_t* in = src.Row(static_cast<int>(sy));
-    if (plain) {
-      std::copy(in + xmap[0], in + xmap[0] + n * 3, out);
-    } else {
-      for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t* p = in + xmap[i];
-        out[i * 3] = p[0];
-        out[i * 3 + 1] = p[1];
-        out[i * 3 + 2] = p[2];
-      }
-    }
-    previous = sy;
-    previousRow = out;
-  }
+  Axis ax, ay;
+  if (!ax.Setup(d.left, std::int64_t{d.right} - d.left, s.left, std::int64_t{s.right} - s.left, c.left, c.right,
+                src.Width()))
+    return;
+  if (!ay.Setup(d.top, std::int64_t{d.bottom} - d.top, s.top, std::int64_t{s.bottom} - s.top, c.top, c.bottom,
+                src.Height()))
+    return;
+  StretchRows(dst, src, ax, ay);
 }
 
 }  // namespace imagesaver
