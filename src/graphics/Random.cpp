@@ -25,10 +25,6 @@ int TRandomGenerator::Random(int n) {
 }
 
 int Random(int n) { return shared.Random(n); }
-int PeekRandom(int n) {
-  TRandomGenerator copy = shared;
-  return copy.Random(n);
-}
 double RandomReal() { return static_cast<double>(shared.Next() >> 11) * 0x1.0p-53; }
 void RandomSeed(std::uint64_t seed) { shared.Seed(seed); }
 void Randomize(std::uint64_t entropy) { shared.Seed(entropy ^ 0x9e3779b97f4a7c15ULL); }

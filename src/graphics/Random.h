@@ -44,15 +44,13 @@ class TRandomGenerator {
 
 // A uniform integer in 0..n-1; Random(0) and negative n give 0.
 int Random(int n);
-// What Random(n) will return next, without drawing it: what comes, unless
-// something else draws first.
-int PeekRandom(int n);
 // A uniform real in [0, 1).
 double RandomReal();
 void RandomSeed(std::uint64_t seed);
 // Seeds from the host's entropy source at start-up.
 void Randomize(std::uint64_t entropy);
-// The program's generator itself, for what draws through a generator.
+// The program's generator itself, for what draws through a generator (a
+// copy of it tells what comes next without drawing it).
 TRandomGenerator& ProgramRandom();
 // A generator of its own, seeded by a draw from the program's generator.
 TRandomGenerator NewRandomGenerator();

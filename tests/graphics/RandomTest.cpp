@@ -62,6 +62,12 @@ TEST(Random, SeedingRepeatsTheSequence) {
   EXPECT_NE(a, b);
 }
 
+// A copy of the program's generator tells the next draw without taking it.
+int PeekRandom(int n) {
+  TRandomGenerator copy = ProgramRandom();
+  return copy.Random(n);
+}
+
 TEST(Random, PeekTellsTheNextDrawWithoutTakingIt) {
   RandomSeed(99);
   for (int n : {1, 2, 3, 7, 1000, 123456789}) {
