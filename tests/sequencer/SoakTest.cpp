@@ -30,6 +30,14 @@ constexpr const char* kOneHeap = "GLIBC_TUNABLES=glibc.malloc.arena_max=1";
 // what the saver holds. (Big photos are mapped on their own anyway.)
 constexpr const char* kOneHeapOwnMappings = "GLIBC_TUNABLES=glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=262144";
 
+// The lines in which a run reported its memory.
+std::vector<std::string> MemoryReports(const ToolResult& r) {
+  std::vector<std::string> memory;
+  for (const auto& l : r.lines)
+    if (Field(l, "event") == "memory") memory.push_back(l);
+  return memory;
+}
+
 TEST(SlideshowSoak, TenThousandTransitionsKeepMemoryFlat) {
   TempDir dir;
   using namespace fixtures;
@@ -76,9 +84,7 @@ TEST(SlideshowSoak, TenThousandTransitionsKeepMemoryFlat) {
                          // A bounded quarantine, so a sanitized run's memory settles too.
                          {"ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1", kOneHeapOwnMappings});
   ASSERT_EQ(r.status, 0) << r.out;
-  std::vector<std::string> memory;
-  for (const auto& l : r.lines)
-    if (Field(l, "event") == "memory") memory.push_back(l);
+  const std::vector<std::string> memory = MemoryReports(r);
   ASSERT_EQ(memory.size(), 2u) << r.out;
   EXPECT_EQ(Field(memory[0], "transitions"), "100");
   EXPECT_EQ(Field(memory[1], "transitions"), total);
@@ -118,9 +124,7 @@ TEST(SlideshowSoak, AThousandBigPhotosKeepMemoryFlat) {
                           "--memory-at", std::to_string(early) + "," + total},
                          {"ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1", kOneHeap});
   ASSERT_EQ(r.status, 0) << r.out;
-  std::vector<std::string> memory;
-  for (const auto& l : r.lines)
-    if (Field(l, "event") == "memory") memory.push_back(l);
+  const std::vector<std::string> memory = MemoryReports(r);
   ASSERT_EQ(memory.size(), 2u) << r.out;
   const double atEarly = std::stod(Field(memory[0], "peak_rss_kb"));
   const double late = std::stod(Field(memory[1], "peak_rss_kb"));
