@@ -11,8 +11,12 @@ start_xvfb 800x600 -ac
 sample_saver 's/^PlayMusic=1/PlayMusic=0/; s/^ImageInterval=4/ImageInterval=2/'
 home="$TEST_TMP/home"
 mkdir -p "$home"
-# nobody reads the saver and runs the program from where the test put them.
-chmod -R a+rX "$TEST_TMP" "$IMAGESAVER_NATIVE"
+# nobody reads the saver and runs a copy of the program from where the test
+# put them: the build tree may lie in a folder only its owner can enter.
+mkdir -p "$TEST_TMP/bin"
+cp "$imagesaver" "$TEST_TMP/bin/imagesaver"
+imagesaver=$TEST_TMP/bin/imagesaver
+chmod -R a+rX "$TEST_TMP"
 chmod a+x "$(dirname "$TEST_TMP")"
 cat >"$home/.xscreensaver" <<CONF
 mode: one
