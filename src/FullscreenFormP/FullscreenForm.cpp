@@ -5,7 +5,7 @@
 namespace imagesaver {
 
 TFullscreenForm::TFullscreenForm(TFullscreenHost host) : FHost(std::move(host)) {
-  MouseTimer = FHost.Slideshow.timers.CreateTimer();
+  MouseTimer = FHost.Slideshows.front()->timers.CreateTimer();
   MouseTimer->SetInterval(kMouseTimerInterval);
   MouseTimer->SetOnTimer([this] { MouseTimerTimer(); });
   MouseTimer->SetEnabled(true);
@@ -15,8 +15,8 @@ TFullscreenForm::TFullscreenForm(TFullscreenHost host) : FHost(std::move(host)) 
 TFullscreenForm::~TFullscreenForm() {
   MouseTimer->SetEnabled(false);
   // A window destroyed without closing still gives the system back its state.
-  if (FRunner && !FClosed) FormClose();
-  FRunner.reset();
+  if (!FRunners.empty() && !FClosed) FormClose();
+  FRunners.clear();
 }
 
 void TFullscreenForm::FormCreate() {
@@ -27,18 +27,21 @@ void TFullscreenForm::FormCreate() {
 void TFullscreenForm::FormShow() {
   FHost.Window.HideTaskbarWindow();
   FHost.Saver.SetSaverRunning(false, !Settings().ShowCursor);
-  if (FRunner) {
-    if (FRunner->FDisplay) FRunner->FDisplay->Execute();
+  if (!FRunners.empty()) {
+    for (auto& runner : FRunners)
+      if (runner->FDisplay) runner->FDisplay->Execute();
   } else {
-    FRunner = std::make_unique<TRunDaskelscreen>(FHost.Slideshow, false);
+    for (TSlideshowWindow* slideshow : FHost.Slideshows)
+      FRunners.push_back(std::make_unique<TRunDaskelscreen>(*slideshow, false));
   }
   if (FHost.Music) {
     const TSaverSetting& s = Settings();
     FHost.Music->StartMusic(s.PlayMusic, s.RandomMusic, s.LoopMusic, s.MusicList);
   }
-  if (FRunner && FRunner->FDisplay) {
-    FRunner->FDisplay->Control().Invalidate();
-    FRunner->FDisplay->Control().Update();
+  for (auto& runner : FRunners) {
+    if (!runner->FDisplay) continue;
+    runner->FDisplay->Control().Invalidate();
+    runner->FDisplay->Control().Update();
   }
 }
 
@@ -93,9 +96,9 @@ void TFullscreenForm::FormClose() {
     FHost.Music->ClearMusicList();
     FHost.Music->StopMusic();
   }
-  if (FRunner) {
-    if (FRunner->FDisplay) FRunner->FDisplay->Stop();
-    FRunner->Halt();
+  for (auto& runner : FRunners) {
+    if (runner->FDisplay) runner->FDisplay->Stop();
+    runner->Halt();
   }
   FHost.Saver.SetSaverRunning(true, true);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "FullscreenFormP/RunDaskelscreen.h"
 #include "FullscreenFormP/FormMusic.h"
@@ -18,8 +19,9 @@ namespace imagesaver {
 
 struct TFullscreenHost {
   IFormWindow& Window;
-  // The surface, services and settings the slideshow runs with.
-  TSlideshowWindow& Slideshow;
+  // The surfaces, services and settings the slideshows run with, one show
+  // for each (the primary monitor's first); never empty.
+  std::vector<TSlideshowWindow*> Slideshows;
   TScreensaver& Saver;
   ISaverSystem& System;
   // The background music; null runs the saver without it.
@@ -48,13 +50,15 @@ class TFullscreenForm {
 
   std::int32_t MouseMoveAllowance = 0;
   std::unique_ptr<ITimer> MouseTimer;
-  TRunDaskelscreen* Runner() const { return FRunner.get(); }
+  // The show on the primary monitor; null before the form has shown.
+  TRunDaskelscreen* Runner() const { return FRunners.empty() ? nullptr : FRunners.front().get(); }
+  const std::vector<std::unique_ptr<TRunDaskelscreen>>& Runners() const { return FRunners; }
 
  private:
   const TSaverSetting& Settings() const { return FHost.Saver.Settings; }
 
   TFullscreenHost FHost;
-  std::unique_ptr<TRunDaskelscreen> FRunner;
+  std::vector<std::unique_ptr<TRunDaskelscreen>> FRunners;
   bool FClosed = false;
 };
 

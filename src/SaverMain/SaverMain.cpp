@@ -36,19 +36,20 @@ TSaverRun::~TSaverRun() {
   fullscreen_.reset();
   fullscreenEvents_.reset();
   preview_.reset();
-  if (slideshow_) slideshow_->display.reset();
+  for (auto& slideshow : slideshows_) slideshow->display.reset();
   music_.reset();
   config_.reset();
   settingsWindow_.reset();
   window_.reset();
 }
 
-void TSaverRun::CreateSlideshow(ISaverWindow& window) {
-  slideshow_ = std::make_unique<TSlideshowWindow>(TSlideshowWindow{
-      window.Surface(), host_.Clock, host_.Threads, host_.Timers, host_.Files, host_.TempFolder, host_.Text,
+TSlideshowWindow& TSaverRun::CreateSlideshow(IControl& surface, int show, int shows) {
+  slideshows_.push_back(std::make_unique<TSlideshowWindow>(TSlideshowWindow{
+      surface, host_.Clock, host_.Threads, host_.Timers, host_.Files, host_.TempFolder, host_.Text,
       saver_.Settings, saver_.SettingsFile.get(),
       [&saver = saver_](std::string& entry) { return saver.ResolveMediaEntry(entry); }, nullptr,
-      host_.DecodeAhead, host_.Dates});
+      host_.DecodeAhead, host_.Dates, show, shows}));
+  return *slideshows_.back();
 }
 
 bool TSaverRun::CreateMainWindow() {
@@ -56,7 +57,16 @@ bool TSaverRun::CreateMainWindow() {
     case rmFullScreen: {
       window_ = host_.Windows.CreateFullscreenWindow();
       if (!window_) return false;
-      CreateSlideshow(*window_);
+      // Every monitor gets a show of its own, or the primary one alone does
+      // and the others stay black.
+      std::vector<IControl*> surfaces{&window_->Surface()};
+      if (saver_.Settings.AllMonitors) {
+        std::vector<IControl*> all = window_->MonitorSurfaces();
+        if (!all.empty()) surfaces = std::move(all);
+      }
+      std::vector<TSlideshowWindow*> shows;
+      for (IControl* surface : surfaces)
+        shows.push_back(&CreateSlideshow(*surface, static_cast<int>(shows.size()), static_cast<int>(surfaces.size())));
       IFileSystem& files = host_.Files;
       if (host_.PlaysMusic)
         music_ = NewPlaylistMusic(TFormMusicHost{
@@ -67,7 +77,7 @@ bool TSaverRun::CreateMainWindow() {
       const TPasswordHost password{host_.Password, host_.Libraries, host_.System};
       const TWindowHandle parentWindow = saver_.ParentWindow;
       fullscreen_ = std::make_unique<TFullscreenForm>(TFullscreenHost{
-          *window_, *slideshow_, saver_, host_.System, music_.get(),
+          *window_, std::move(shows), saver_, host_.System, music_.get(),
           [password, parentWindow](TWindowHandle w, bool showCursor) {
             return VerifySaverPassword(password, parentWindow, w, showCursor);
           }});
@@ -78,8 +88,7 @@ bool TSaverRun::CreateMainWindow() {
     case rmPreview: {
       auto preview = host_.Windows.CreatePreviewWindow(saver_.ParentWindow);
       if (!preview) return false;
-      CreateSlideshow(*preview);
-      preview_ = std::make_unique<TPreviewForm>(*preview, *slideshow_, saver_.ParentWindow);
+      preview_ = std::make_unique<TPreviewForm>(*preview, CreateSlideshow(preview->Surface(), 0, 1), saver_.ParentWindow);
       window_ = std::move(preview);
       return true;
     }

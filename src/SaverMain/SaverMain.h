@@ -45,19 +45,21 @@ class TSaverRun {
   TFullscreenForm* FullscreenForm() const { return fullscreen_.get(); }
   TPreviewForm* PreviewForm() const { return preview_.get(); }
   TDistributeConfigForm* ConfigForm() const { return config_.get(); }
-  // The slideshow running on a saver window; null for the settings dialog.
+  // The slideshow running on a saver window (on the primary monitor); null
+  // for the settings dialog.
   TRunDaskelscreen* Runner() const;
   ISaverWindow* SaverWindow() const { return window_.get(); }
 
  private:
   class FullscreenEvents;
-  void CreateSlideshow(ISaverWindow& window);
+  TSlideshowWindow& CreateSlideshow(IControl& surface, int show, int shows);
 
   TScreensaver& saver_;
   THostServices& host_;
   std::unique_ptr<ISaverWindow> window_;
   std::unique_ptr<ISettingsWindow> settingsWindow_;
-  std::unique_ptr<TSlideshowWindow> slideshow_;
+  // One for each show the window runs.
+  std::vector<std::unique_ptr<TSlideshowWindow>> slideshows_;
   std::unique_ptr<IFormMusic> music_;
   std::unique_ptr<TFullscreenForm> fullscreen_;
   std::unique_ptr<FullscreenEvents> fullscreenEvents_;

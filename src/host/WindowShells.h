@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "graphics/Geometry.h"
 #include "host/Control.h"
@@ -74,6 +75,9 @@ class ISaverWindow : public virtual IFormWindow {
   // The surface the slideshow fills (on a window over several monitors,
   // the primary monitor's part of it).
   virtual IControl& Surface() = 0;
+  // A surface for each monitor the window covers, the primary monitor's
+  // (Surface()) first. A surface no slideshow fills stays black.
+  virtual std::vector<IControl*> MonitorSurfaces() { return {&Surface()}; }
   // The form on the window; null detaches it.
   virtual void SetEvents(IFormEvents* events) = 0;
   // Puts the window on screen (in front, with the keyboard's focus, for a

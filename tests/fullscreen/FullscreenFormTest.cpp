@@ -250,6 +250,60 @@ TEST(FullscreenLifecycle, ClosingStopsTheSlideshowMidTransition) {
   EXPECT_EQ(rig.Of(TSlideshowEvent::Load).size(), loadsBefore);
 }
 
+// ---- every monitor -------------------------------------------------------------
+
+// A second monitor, smaller and of another shape, beside the primary one.
+struct TwoMonitors {
+  static constexpr int W = 40, H = 20;
+  headless::HeadlessControl second{SlideshowRig::W, 0, W, H};
+  FormRig rig;
+  TwoMonitors() {
+    second.SetAligned(true);
+    rig.shells.otherMonitors.push_back(&second);
+  }
+  TColor SecondAt(int x, int y) const { return second.Surface().Pixel(x, y); }
+};
+
+TEST(FullscreenMonitors, EachMonitorRunsAShowOfItsOwnFittedToItsSize) {
+  TwoMonitors m;
+  StartShown(m.rig, "AllMonitors=1");
+  ASSERT_EQ(m.rig.form->Runners().size(), 2u);
+  ASSERT_TRUE(m.rig.RunFor(1500));
+  // In list order the second monitor starts half-way down the list.
+  EXPECT_EQ(m.rig.Centre(), kRed);
+  EXPECT_EQ(m.SecondAt(TwoMonitors::W / 2, TwoMonitors::H / 2), kGreen);
+  // The 4:3 picture fitted to a 2:1 monitor: bars left and right, in the background colour.
+  EXPECT_EQ(m.SecondAt(0, TwoMonitors::H / 2), RGB(0, 0, 0));
+  EXPECT_EQ(m.SecondAt(TwoMonitors::W - 1, TwoMonitors::H / 2), RGB(0, 0, 0));
+  ASSERT_TRUE(m.rig.RunFor(2000));
+  EXPECT_EQ(m.rig.Centre(), kGreen);
+  EXPECT_EQ(m.SecondAt(TwoMonitors::W / 2, TwoMonitors::H / 2), kRed);
+}
+
+TEST(FullscreenMonitors, WithoutTheKeyTheOtherMonitorsGetNoShow) {
+  for (const char* set : {"", "AllMonitors=0", "AllMonitors=2"}) {
+    TwoMonitors m;
+    StartShown(m.rig, set);
+    EXPECT_EQ(m.rig.form->Runners().size(), 1u) << set;
+    ASSERT_TRUE(m.rig.RunFor(1500));
+    EXPECT_EQ(m.rig.Centre(), kRed) << set;
+    EXPECT_TRUE(m.second.presented.empty()) << set;
+  }
+}
+
+TEST(FullscreenMonitors, OneInputEndsEveryShow) {
+  TwoMonitors m;
+  StartShown(m.rig, "AllMonitors=1\nEffectSpeed2=5");
+  ASSERT_TRUE(m.rig.RunFor(400));
+  m.rig.Send(K::KeyDown, 'A');
+  ASSERT_TRUE(m.rig.Closed());
+  for (const auto& runner : m.rig.form->Runners()) {
+    EXPECT_FALSE(runner->FDisplay->Animating());
+    EXPECT_FALSE(runner->FTimer->Enabled());
+  }
+  EXPECT_EQ(m.rig.system.runningCalls, (std::vector<bool>{true, false}));
+}
+
 TEST(FullscreenLifecycle, AWindowDestroyedWithoutClosingStillRestoresTheSystem) {
   FormRig rig;
   StartShown(rig, "");

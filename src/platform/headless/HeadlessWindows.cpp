@@ -5,7 +5,8 @@ namespace {
 
 class HeadlessSaverWindow : public ISaverPreviewWindow {
  public:
-  HeadlessSaverWindow(HeadlessWindowState& state, HeadlessControl& surface) : state_(state), surface_(surface) {}
+  HeadlessSaverWindow(HeadlessWindowState& state, HeadlessControl& surface, std::vector<HeadlessControl*> others = {})
+      : state_(state), surface_(surface), others_(std::move(others)) {}
   ~HeadlessSaverWindow() override { state_.events = nullptr; }
 
   bool Visible() override { return state_.visible; }
@@ -25,6 +26,11 @@ class HeadlessSaverWindow : public ISaverPreviewWindow {
   // screen) clips the window to it.
   void SetBounds(const TFormBounds& b) override { state_.bounds.push_back(b); }
   IControl& Surface() override { return surface_; }
+  std::vector<IControl*> MonitorSurfaces() override {
+    std::vector<IControl*> all{&surface_};
+    all.insert(all.end(), others_.begin(), others_.end());
+    return all;
+  }
   void SetEvents(IFormEvents* events) override { state_.events = events; }
   void Show() override {
     ++state_.shows;
@@ -32,20 +38,23 @@ class HeadlessSaverWindow : public ISaverPreviewWindow {
   }
   void RunMessageLoop() override {
     // The first message a window on screen gets: its paint.
-    surface_.Invalidate();
-    surface_.Update();
+    for (IControl* monitor : MonitorSurfaces()) {
+      monitor->Invalidate();
+      monitor->Update();
+    }
     if (state_.messageLoop) state_.messageLoop();
   }
 
  private:
   HeadlessWindowState& state_;
   HeadlessControl& surface_;
+  std::vector<HeadlessControl*> others_;
 };
 
 }  // namespace
 
 std::unique_ptr<ISaverWindow> HeadlessWindowShells::CreateFullscreenWindow() {
-  return std::make_unique<HeadlessSaverWindow>(state, surface_);
+  return std::make_unique<HeadlessSaverWindow>(state, surface_, otherMonitors);
 }
 
 std::unique_ptr<ISaverPreviewWindow> HeadlessWindowShells::CreatePreviewWindow(TWindowHandle host) {

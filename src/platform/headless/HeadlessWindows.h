@@ -53,6 +53,9 @@ class HeadlessWindowShells : public IWindowShells {
 
   HeadlessWindowState state;
   std::function<std::unique_ptr<ISettingsWindow>()> settingsWindow;
+  // The monitors beside the primary one (the surface given), which the
+  // full-screen window also covers.
+  std::vector<HeadlessControl*> otherMonitors;
   // The last preview window was asked for with this host.
   std::optional<TWindowHandle> previewHost;
 
