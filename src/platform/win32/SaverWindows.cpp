@@ -1,7 +1,9 @@
 #include "platform/win32/SaverWindows.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ImageConfigFormP/ConfigFormView.h"
 #include "PreviewFormP/PreviewForm.h"
@@ -61,23 +63,25 @@ class FullscreenWindow : public ISaverWindow {
   bool Create() {
     RegisterWindowClass(instance_, kFullscreenClass, &Proc);
     // One window over every monitor, so nothing of the desktop shows on any
-    // of them; the slideshow runs on the primary monitor, the rest stays black.
+    // of them; each monitor is a surface of its own on it, the primary first.
     const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
     int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    RECT primary{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    if (GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info)) primary = info.rcMonitor;
+    std::vector<RECT> monitors = Monitors();
     if (vw <= 0 || vh <= 0) {
-      vw = primary.right - primary.left;
-      vh = primary.bottom - primary.top;
+      vw = monitors.front().right - monitors.front().left;
+      vh = monitors.front().bottom - monitors.front().top;
     }
     hwnd_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kFullscreenClass, "Screen Show", WS_POPUP, vx, vy, vw,
                             vh, nullptr, nullptr, instance_, nullptr);
     if (!hwnd_) return false;
     SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    control_.Attach(hwnd_);
-    control_.SetBounds(RECT{primary.left - vx, primary.top - vy, primary.right - vx, primary.bottom - vy});
+    for (const RECT& m : monitors) {
+      auto control = std::make_unique<Win32Control>();
+      control->Attach(hwnd_);
+      control->SetBounds(RECT{m.left - vx, m.top - vy, m.right - vx, m.bottom - vy});
+      controls_.push_back(control.get());
+      owned_.push_back(std::move(control));
+    }
     threads_.PreDispatch = [this](const MSG& m) {
       const TAppMessage app = Translate(m);
       if (app.kind == TAppMessage::Other || !events_) return false;
@@ -96,7 +100,8 @@ class FullscreenWindow : public ISaverWindow {
   // A tool window has no taskbar button.
   void HideTaskbarWindow() override {}
   TWindowHandle Handle() override { return AsHandle(hwnd_); }
-  IControl& Surface() override { return control_; }
+  IControl& Surface() override { return *controls_.front(); }
+  std::vector<IControl*> MonitorSurfaces() override { return {controls_.begin(), controls_.end()}; }
   void SetEvents(IFormEvents* events) override { events_ = events; }
   void Show() override {
     ShowWindow(hwnd_, SW_SHOW);
@@ -111,7 +116,7 @@ class FullscreenWindow : public ISaverWindow {
     if (!self) return DefWindowProcA(hwnd, msg, wp, lp);
     switch (msg) {
       case WM_PAINT:
-        self->control_.Paint();
+        Win32Control::Paint(hwnd, self->controls_);
         return 0;
       case WM_ERASEBKGND:
         return 1;
@@ -135,8 +140,26 @@ class FullscreenWindow : public ISaverWindow {
 
   HINSTANCE instance_;
   Win32Threads& threads_;
+  // The monitors' rectangles on the virtual screen, the primary's (the one
+  // at the origin) first; the primary screen alone when the system lists none.
+  static std::vector<RECT> Monitors() {
+    std::vector<RECT> all;
+    EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&all));
+    if (all.empty()) all.push_back(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+    std::stable_partition(all.begin(), all.end(), [](const RECT& r) { return PtInRect(&r, POINT{0, 0}) != 0; });
+    return all;
+  }
+  static BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoA(monitor, &info) && !IsRectEmpty(&info.rcMonitor))
+      reinterpret_cast<std::vector<RECT>*>(list)->push_back(info.rcMonitor);
+    return TRUE;
+  }
+
   HWND hwnd_ = nullptr;
-  Win32Control control_;
+  std::vector<std::unique_ptr<Win32Control>> owned_;
+  std::vector<Win32Control*> controls_;
   IFormEvents* events_ = nullptr;
   bool closing_ = false;
 };

@@ -25,30 +25,33 @@ void Win32Control::Update() {
   if (window_) UpdateWindow(window_);
 }
 
-void Win32Control::Paint() {
+void Win32Control::Paint() { Paint(window_, {this}); }
+
+void Win32Control::Paint(HWND window, const std::vector<Win32Control*>& controls) {
   PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window_, &ps);
+  HDC dc = BeginPaint(window, &ps);
   if (!dc) return;
-  // Black around the control (the other monitors, or before the display exists).
+  // Black around the controls (monitors without a show, or before the display exists).
   HRGN outside = CreateRectRgnIndirect(&ps.rcPaint);
-  RECT inside{};
-  if (client_ && IntersectRect(&inside, &ps.rcPaint, &bounds_)) {
-    HRGN control = CreateRectRgnIndirect(&inside);
-    CombineRgn(outside, outside, control, RGN_DIFF);
-    DeleteObject(control);
-  }
+  for (Win32Control* control : controls) control->PaintPart(dc, ps.rcPaint, outside);
   FillRgn(dc, outside, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   DeleteObject(outside);
-  if (client_ && !IsRectEmpty(&inside)) {
-    paintDC_ = dc;
-    try {
-      client_->WMPaint(Rect(inside.left - bounds_.left, inside.top - bounds_.top, inside.right - bounds_.left,
-                            inside.bottom - bounds_.top));
-    } catch (...) {
-    }
-    paintDC_ = nullptr;
+  EndPaint(window, &ps);
+}
+
+void Win32Control::PaintPart(HDC dc, const RECT& area, HRGN outside) {
+  RECT inside{};
+  if (!client_ || !IntersectRect(&inside, &area, &bounds_)) return;
+  HRGN part = CreateRectRgnIndirect(&inside);
+  CombineRgn(outside, outside, part, RGN_DIFF);
+  DeleteObject(part);
+  paintDC_ = dc;
+  try {
+    client_->WMPaint(Rect(inside.left - bounds_.left, inside.top - bounds_.top, inside.right - bounds_.left,
+                          inside.bottom - bounds_.top));
+  } catch (...) {
   }
-  EndPaint(window_, &ps);
+  paintDC_ = nullptr;
 }
 
 void Win32Control::Present(const TBitmap& composition, const Rect& area, bool transparent, TColor transparentColor) {

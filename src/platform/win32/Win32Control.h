@@ -1,9 +1,11 @@
 #pragma once
 // The display's surface on a window of the Windows port: the control is a
-// rectangle of the window's client area (all of it, or the primary
-// monitor's part of a window over every monitor). Frames reach the screen
-// with SetDIBitsToDevice during the window's WM_PAINT; the rest of the
-// client area is painted black.
+// rectangle of the window's client area (all of it, or one monitor's part
+// of a window over every monitor). Frames reach the screen with
+// SetDIBitsToDevice during the window's WM_PAINT; the rest of the client
+// area is painted black.
+#include <vector>
+
 #include "host/Control.h"
 
 // After the core headers: windows.h defines RGB as a macro.
@@ -31,10 +33,16 @@ class Win32Control : public IControl {
   void Present(const TBitmap& composition, const Rect& area, bool transparent, TColor transparentColor) override;
   bool IsMainThread() override { return GetCurrentThreadId() == mainThread_; }
 
-  // The window's WM_PAINT.
+  // The window's WM_PAINT, for a window holding this control alone.
   void Paint();
+  // The window's WM_PAINT for the controls laid out on it side by side.
+  static void Paint(HWND window, const std::vector<Win32Control*>& controls);
 
  private:
+  // Has the client paint the part of the area the control covers; that
+  // part leaves the outside region.
+  void PaintPart(HDC dc, const RECT& area, HRGN outside);
+
   HWND window_ = nullptr;
   RECT bounds_{0, 0, 0, 0};
   IControlClient* client_ = nullptr;
