@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # On two monitors side by side (Xephyr with two screens joined by Xinerama,
 # inside Xvfb), the standalone saver covers both: the slideshow on the
-# first (here its splash picture), the second black; a key ends it.
+# first (here its splash picture), the second black; a key ends it. With
+# AllMonitors on, each monitor runs a show of its own.
 . "$(dirname "$0")/x11-common.sh"
 
 start_xvfb 1700x700
@@ -31,3 +32,25 @@ echo "desktop pixels showing: $magenta; colours: first $(colours "$TEST_TMP/firs
 xdotool key a
 wait_exit 5
 echo "both monitors covered, the slideshow on the first"
+
+# With AllMonitors on, each monitor runs a show of its own, from its own
+# place in the list.
+sample_saver 's/^PlayMusic=1/PlayMusic=0/; s/^ShowSplash=1/ShowSplash=0/; s/^\[Set\]/[Set]\nAllMonitors=1/'
+start_saver "$settings"
+wait_window "Screen Show"
+both_up() {
+  shot "$TEST_TMP/all.png"
+  convert "$TEST_TMP/all.png" -crop 800x600+0+0 +repage "$TEST_TMP/all-first.png"
+  convert "$TEST_TMP/all.png" -crop 800x600+800+0 +repage "$TEST_TMP/all-second.png"
+  [ "$(colours "$TEST_TMP/all-first.png")" -gt 10 ] && [ "$(colours "$TEST_TMP/all-second.png")" -gt 10 ]
+}
+up=0
+for _ in $(seq 50); do both_up && { up=1; break; }; sleep 0.2; done
+cp "$TEST_TMP/all.png" "$out_dir/all-monitors.png"
+echo "colours: first $(colours "$TEST_TMP/all-first.png"), second $(colours "$TEST_TMP/all-second.png")"
+[ "$up" = 1 ] || { echo "FAIL: not every monitor runs a show"; exit 1; }
+differ=$(compare -metric AE "$TEST_TMP/all-first.png" "$TEST_TMP/all-second.png" null: 2>&1 || true)
+[ "${differ%% *}" != 0 ] || { echo "FAIL: both monitors show the same"; exit 1; }
+xdotool key a
+wait_exit 5
+echo "each monitor ran a show of its own"

@@ -90,15 +90,15 @@ void X11Surface::MakeImage() {
           visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF;
 }
 
-void X11Surface::SetBounds(const Rect& bounds, int windowWidth, int windowHeight) {
+void X11Surface::SetBounds(const Rect& bounds) {
   const bool resized = bounds.Width() != bounds_.Width() || bounds.Height() != bounds_.Height();
   bounds_ = bounds;
-  windowWidth_ = windowWidth;
-  windowHeight_ = windowHeight;
   if (resized || !image_) MakeImage();
-  pending_ = Rect(0, 0, windowWidth_, windowHeight_);
+  pending_ = bounds_;
   if (resized && client_) client_->WMSize();
 }
+
+void X11Surface::InvalidateParentRect(const Rect& r) { pending_ = BoundingRect(pending_, r.Intersect(bounds_)); }
 
 void X11Surface::FillBlack(const Rect& r) {
   if (r.IsEmpty()) return;
@@ -107,21 +107,27 @@ void X11Surface::FillBlack(const Rect& r) {
 }
 
 void X11Surface::PaintPending() {
-  const Rect pending = pending_.Intersect(Rect(0, 0, windowWidth_, windowHeight_));
+  const Rect pending = pending_;
   pending_ = Rect();
   if (pending.IsEmpty()) return;
-  // Black around the control (the other monitors, or before the display exists).
-  const Rect inside = client_ ? pending.Intersect(bounds_) : Rect();
-  if (inside.IsEmpty()) {
+  // Black until a display is on it.
+  if (client_)
+    client_->WMPaint(pending.Offset(-bounds_.left, -bounds_.top));
+  else
     FillBlack(pending);
-  } else {
-    FillBlack(Rect(pending.left, pending.top, pending.right, inside.top));
-    FillBlack(Rect(pending.left, inside.bottom, pending.right, pending.bottom));
-    FillBlack(Rect(pending.left, inside.top, inside.left, inside.bottom));
-    FillBlack(Rect(inside.right, inside.top, pending.right, inside.bottom));
-    client_->WMPaint(inside.Offset(-bounds_.left, -bounds_.top));
-  }
   XFlush(display_.Get());
+}
+
+void X11Surface::FillOutside(const std::vector<X11Surface*>& surfaces, const Rect& area) {
+  if (surfaces.empty()) return;
+  std::vector<Rect> outside{area};
+  for (const X11Surface* surface : surfaces) {
+    std::vector<Rect> rest;
+    for (const Rect& r : outside)
+      for (const Rect& part : Subtract(r, surface->bounds_)) rest.push_back(part);
+    outside = std::move(rest);
+  }
+  for (const Rect& r : outside) surfaces.front()->FillBlack(r);
 }
 
 void X11Surface::Present(const TBitmap& composition, const Rect& area, bool transparent, TColor transparentColor) {

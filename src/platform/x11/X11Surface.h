@@ -1,16 +1,17 @@
 #pragma once
 // The display's surface on an X window: the control is a rectangle of the
-// window (all of it, or the primary monitor's part of a window over every
+// window (all of it, or one monitor's part of a window over every
 // monitor). Frames reach the screen from an image of the control's size
 // in shared memory (XShm) where the server offers it, else through plain
-// XPutImage, and only the area each frame changed. The rest of the window
-// is painted black.
+// XPutImage, and only the area each frame changed. The window paints the
+// rest of itself black (FillOutside).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "host/Control.h"
 #include "platform/x11/X11Display.h"
@@ -25,11 +26,12 @@ class X11Surface : public IControl {
   X11Surface(const X11Surface&) = delete;
   X11Surface& operator=(const X11Surface&) = delete;
 
-  // Lays the control out on the window (window coordinates); window: the
-  // window's own size, for the black around the control.
-  void SetBounds(const Rect& bounds, int windowWidth, int windowHeight);
+  // Lays the control out on the window (window coordinates).
+  void SetBounds(const Rect& bounds);
   // Paints whatever is pending (an expose, an invalidation), now.
   void PaintPending();
+  // Paints the part of the window's area that no surface covers black.
+  static void FillOutside(const std::vector<X11Surface*>& surfaces, const Rect& area);
   bool UsesShm() const { return shm_; }
   // Frames presented while transitions ran, and the time they took (gaps
   // of a quarter second or more are pauses between transitions).
@@ -42,7 +44,7 @@ class X11Surface : public IControl {
   void SetClientSize(int, int) override {}
   bool Aligned() override { return true; }
   Point PositionInParent() override { return Point{bounds_.left, bounds_.top}; }
-  void InvalidateParentRect(const Rect& r) override { pending_ = BoundingRect(pending_, r); }
+  void InvalidateParentRect(const Rect& r) override;
   void Invalidate() override { InvalidateParentRect(bounds_); }
   void Update() override { PaintPending(); }
   void Present(const TBitmap& composition, const Rect& area, bool transparent, TColor transparentColor) override;
@@ -59,7 +61,7 @@ class X11Surface : public IControl {
   Visual* visual_ = nullptr;
   int depth_ = 24;
   Rect bounds_;
-  int windowWidth_ = 0, windowHeight_ = 0;
+  // Within the bounds.
   Rect pending_;
   IControlClient* client_ = nullptr;
   XImage* image_ = nullptr;

@@ -6,7 +6,9 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "PreviewFormP/PreviewForm.h"
 
@@ -75,13 +77,18 @@ class X11WindowShells::Window : public ISaverPreviewWindow {
   enum Kind { Standalone, Given, Preview };
 
   Window(X11WindowShells& shells, Kind kind, ::Window window, ::Window host)
-      : shells_(shells), kind_(kind), window_(window), host_(host), surface_(shells.display_, window) {
+      : shells_(shells), kind_(kind), window_(window), host_(host) {
+    const std::size_t count = OverMonitors() ? shells_.display_.Monitors().size() : 1;
+    for (std::size_t i = 0; i < count; ++i) {
+      owned_.push_back(std::make_unique<X11Surface>(shells_.display_, window_));
+      surfaces_.push_back(owned_.back().get());
+    }
     shells_.current_ = this;
   }
   ~Window() override {
     shells_.current_ = nullptr;
-    shells_.frames = surface_.Frames();
-    shells_.frameSeconds = surface_.FrameSeconds();
+    shells_.frames = surfaces_.front()->Frames();
+    shells_.frameSeconds = surfaces_.front()->FrameSeconds();
     ::Display* d = shells_.display_.Get();
     if (kind_ != Given) {
       if (kind_ == Standalone) shells_.system_.SetCursorWindow(nullptr, 0);
@@ -95,14 +102,30 @@ class X11WindowShells::Window : public ISaverPreviewWindow {
   void LayOut() {
     XWindowAttributes a{};
     XGetWindowAttributes(shells_.display_.Get(), window_, &a);
-    Rect control(0, 0, a.width, a.height);
-    // Over several monitors (our own window, or the root), the show runs
-    // on the primary one and the others stay black.
-    if (kind_ == Standalone || window_ == shells_.display_.Root()) {
-      const Rect primary = shells_.display_.PrimaryMonitor();
-      if (!primary.Intersect(control).IsEmpty()) control = primary.Intersect(control);
+    const Rect whole(0, 0, a.width, a.height);
+    area_ = whole;
+    // Over several monitors (our own window, or the root), a surface for
+    // each, the primary's first; a monitor that has gone gets none.
+    std::vector<Rect> parts{whole};
+    if (OverMonitors()) {
+      std::vector<Monitor> monitors = shells_.display_.Monitors();
+      std::stable_partition(monitors.begin(), monitors.end(), [](const Monitor& m) { return m.primary; });
+      parts.clear();
+      for (const Monitor& m : monitors) parts.push_back(m.bounds.Intersect(whole));
+      if (parts.front().IsEmpty()) parts.front() = whole;
     }
-    surface_.SetBounds(control, a.width, a.height);
+    for (std::size_t i = 0; i < surfaces_.size(); ++i) surfaces_[i]->SetBounds(i < parts.size() ? parts[i] : Rect());
+    outside_ = whole;
+  }
+
+  // Paints what is pending: the surfaces, and black where none lies.
+  void PaintPending() {
+    for (X11Surface* surface : surfaces_) surface->PaintPending();
+    if (!outside_.IsEmpty()) {
+      X11Surface::FillOutside(surfaces_, outside_.Intersect(area_));
+      outside_ = Rect();
+      XFlush(shells_.display_.Get());
+    }
   }
 
   bool Visible() override { return !closing_; }
@@ -136,7 +159,8 @@ class X11WindowShells::Window : public ISaverPreviewWindow {
                       static_cast<unsigned>(b.Height));
     LayOut();
   }
-  IControl& Surface() override { return surface_; }
+  IControl& Surface() override { return *surfaces_.front(); }
+  std::vector<IControl*> MonitorSurfaces() override { return {surfaces_.begin(), surfaces_.end()}; }
   void SetEvents(IFormEvents* events) override { events_ = events; }
   void Show() override {
     ::Display* d = shells_.display_.Get();
@@ -146,7 +170,7 @@ class X11WindowShells::Window : public ISaverPreviewWindow {
     }
     LayOut();
     if (kind_ == Standalone) Grab();
-    surface_.Invalidate();
+    for (X11Surface* surface : surfaces_) surface->Invalidate();
   }
   void RunMessageLoop() override {
     if (!closing_) shells_.loop_.Run();
@@ -156,9 +180,11 @@ class X11WindowShells::Window : public ISaverPreviewWindow {
     if (closing_) return;
     switch (e.type) {
       case Expose:
-        if (e.xexpose.window == window_)
-          surface_.InvalidateParentRect(Rect(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
-                                             e.xexpose.y + e.xexpose.height));
+        if (e.xexpose.window == window_) {
+          const Rect exposed(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height);
+          for (X11Surface* surface : surfaces_) surface->InvalidateParentRect(exposed);
+          outside_ = BoundingRect(outside_, exposed);
+        }
         return;
       case ConfigureNotify:
         if (e.xconfigure.window == window_ && kind_ != Standalone) LayOut();
@@ -193,9 +219,11 @@ class X11WindowShells::Window : public ISaverPreviewWindow {
     }
   }
 
-  X11Surface& Paint() { return surface_; }
 
  private:
+  // Our own window, or the root: it lies over every monitor.
+  bool OverMonitors() const { return kind_ == Standalone || window_ == shells_.display_.Root(); }
+
   void Deliver(const TAppMessage& m) {
     if (events_) events_->ApplicationMessage(m);
   }
@@ -218,7 +246,10 @@ class X11WindowShells::Window : public ISaverPreviewWindow {
   Kind kind_;
   ::Window window_;
   ::Window host_;
-  X11Surface surface_;
+  std::vector<std::unique_ptr<X11Surface>> owned_;
+  std::vector<X11Surface*> surfaces_;
+  // The window's area, and the part of it to paint black where no surface lies.
+  Rect area_, outside_;
   IFormEvents* events_ = nullptr;
   bool closing_ = false;
 };
@@ -229,7 +260,7 @@ X11WindowShells::X11WindowShells(X11Display& display, posix::PosixMainLoop& loop
   loop_.Watch(ConnectionNumber(display_.Get()), [this] { Pump(); });
   loop_.SetBeforeWait([this] {
     Pump();
-    if (current_) current_->Paint().PaintPending();
+    if (current_) current_->PaintPending();
     XFlush(display_.Get());
   });
 }
