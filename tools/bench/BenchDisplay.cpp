@@ -1,8 +1,11 @@
 // One step of a left-to-right wipe on the display component, from the
 // progress step to the painted composition: the frame composed, the revealed
 // part recomposed over the background and handed to the (in-memory) window.
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "BenchCommon.h"
 #include "Daskelscreen/Daskelscreen.h"
@@ -52,6 +55,69 @@ struct DisplayRig {
   ~DisplayRig() { screen.reset(); }
 };
 
+// A second thread that steps a display whenever asked, as a monitor's own
+// frame thread does.
+class StepThread {
+ public:
+  explicit StepThread(DisplayRig& rig) : rig_(rig), thread_([this] { Run(); }) {}
+  ~StepThread() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  void Start() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_ = true;
+    changed_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !pending_; });
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return pending_ || quit_; });
+      if (quit_) return;
+      lock.unlock();
+      rig_.screen->StepFromMiddle();
+      lock.lock();
+      pending_ = false;
+      changed_.notify_all();
+    }
+  }
+  DisplayRig& rig_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool pending_ = false, quit_ = false;
+  std::thread thread_;
+};
+
+// Two monitors' shows stepping one frame each: on one thread in turn, or
+// each on a thread of its own at the same time (the wall-clock ratio is
+// the one to compare).
+void TwoMonitors(benchmark::State& state, Frames& f, bool ownThreads) {
+  DisplayRig first(f), second(f);
+  if (!ownThreads) {
+    TimeAgainstBaseline(state, f, [&] {
+      first.screen->StepFromMiddle();
+      second.screen->StepFromMiddle();
+    });
+    return;
+  }
+  StepThread other(second);
+  TimeAgainstBaseline(state, f, [&] {
+    other.Start();
+    first.screen->StepFromMiddle();
+    other.Wait();
+  });
+}
+
 // Registered directly rather than through RegisterFrame, so that building
 // the component and its first picture stays out of the timed loop.
 struct Register {
@@ -69,6 +135,15 @@ struct Register {
                                    })
                       ->Unit(benchmark::kMicrosecond),
                   0.2);
+      for (const bool own : {false, true})
+        WithMinTime(benchmark::RegisterBenchmark(
+                        (std::string("display/two_monitors_wipe_step_") + (own ? "own_threads/" : "one_thread/") +
+                         s.name)
+                            .c_str(),
+                        [w, h, own](benchmark::State& state) { TwoMonitors(state, Frames::For(w, h), own); })
+                        ->Unit(benchmark::kMicrosecond)
+                        ->UseRealTime(),
+                    0.2);
     }
   }
 } registerDisplay;
