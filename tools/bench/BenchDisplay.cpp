@@ -55,8 +55,7 @@ struct DisplayRig {
   ~DisplayRig() { screen.reset(); }
 };
 
-// A second thread that steps a display whenever asked, as a monitor's own
-// frame thread does.
+// A second thread that steps a display whenever asked.
 class StepThread {
  public:
   explicit StepThread(DisplayRig& rig) : rig_(rig), thread_([this] { Run(); }) {}
@@ -98,9 +97,11 @@ class StepThread {
   std::thread thread_;
 };
 
-// Two monitors' shows stepping one frame each: on one thread in turn, or
-// each on a thread of its own at the same time (the wall-clock ratio is
-// the one to compare).
+// Two monitors' shows stepping one frame each. In turn on one thread is
+// what the saver does: each show's frame thread only paces its frames and
+// runs every step on the main thread. Side by side, each on a thread of its
+// own, is what composing off the main thread would give (compare the
+// wall-clock times).
 void TwoMonitors(benchmark::State& state, Frames& f, bool ownThreads) {
   DisplayRig first(f), second(f);
   if (!ownThreads) {
@@ -137,7 +138,7 @@ struct Register {
                   0.2);
       for (const bool own : {false, true})
         WithMinTime(benchmark::RegisterBenchmark(
-                        (std::string("display/two_monitors_wipe_step_") + (own ? "own_threads/" : "one_thread/") +
+                        (std::string("display/two_monitors_wipe_step_") + (own ? "side_by_side/" : "in_turn/") +
                          s.name)
                             .c_str(),
                         [w, h, own](benchmark::State& state) { TwoMonitors(state, Frames::For(w, h), own); })
