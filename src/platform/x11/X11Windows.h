@@ -1,7 +1,8 @@
 #pragma once
 // The saver's windows on X11, as the shared start-up asks for them:
 //  - standing alone, one borderless window over every monitor that takes
-//    the keyboard and the mouse, the slideshow on the primary monitor;
+//    the keyboard and the mouse, the slideshow on the primary monitor (or
+//    one on each monitor, as the settings ask);
 //  - inside xscreensaver (or on the root window), the window it was given,
 //    whose input belongs to xscreensaver: nothing there ends the saver;
 //  - the preview, a child window over the whole host window.
