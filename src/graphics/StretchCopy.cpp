@@ -129,132 +129,178 @@ __attribute__((target("ssse3"))) void ShuffleRow(std::uint8_t* d, const std::uin
 }
 #endif
 
-// Fills the destination pixels the two axes cover, row by row.
-void StretchRows(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay) {
-  const int n = static_cast<int>(ax.last - ax.first);
-  const bool plainRows = !ax.mirrored && ax.sCount == ax.dCount;
-  std::vector<int> xmap;
-  if (!plainRows) {
-    xmap.resize(n);
-    for (int i = 0; i < n; ++i) xmap[i] = static_cast<int>(ax.Source(ax.first + i)) * 3;
-  }
-  const std::int64_t plainStart = plainRows ? ax.Source(ax.first) : 0;
-  // Whole-number ratios (2:1 and the like) step through the source evenly,
-  // so the loop can walk a pointer instead of reading the map.
-  int evenStep = 0;
-  if (!plainRows && n > 1 && xmap[1] > xmap[0]) {
-    evenStep = xmap[1] - xmap[0];
-    for (int i = 2; i < n && evenStep; ++i)
-      if (xmap[i] - xmap[i - 1] != evenStep) evenStep = 0;
-  }
+// Ratios near 1 take most source pixels in runs of neighbours.
+struct Run {
+  int d, s, bytes;
+};
+
+// What every row of one stretch shares, worked out once per call.
+struct RowPlan {
+  int n = 0;                    // destination pixels in a row
+  std::int64_t plainStart = 0;  // a plain row's first source pixel
+  std::vector<int> xmap;        // the source byte of each pixel of a picked-out row
+  int evenStep = 0;             // bytes between the source pixels where they step evenly, else 0
+  std::vector<Run> runs;
 #if defined(IMAGESAVER_BYTE_SHUFFLE)
-  thread_local ShufflePlan shuffle;
-  const bool shuffled = !plainRows && &dst != &src && HasSsse3() && shuffle.Build(xmap, n);
-#else
-  constexpr bool shuffled = false;
+  ShufflePlan shuffle;
 #endif
-  // Ratios near 1 take most source pixels in runs of neighbours: when the
-  // runs are long enough, each goes as one move instead of pixel by pixel.
-  struct Run { int d, s, bytes; };
-  thread_local std::vector<Run> runs;
-  runs.clear();
-  if (!plainRows && !shuffled && evenStep == 0 && &dst != &src) {
-    for (int i = 0; i < n && runs.size() * 4 <= static_cast<std::size_t>(n);) {
-      int j = i + 1;
-      while (j < n && xmap[j] == xmap[j - 1] + 3) ++j;
-      runs.push_back(Run{i * 3, xmap[i], (j - i) * 3});
-      i = j;
-    }
-    if (runs.size() * 4 > static_cast<std::size_t>(n)) runs.clear();
-  }
+  // A source row may be read four bytes to a pixel when at least this many
+  // bytes of the bitmap follow its start.
+  std::size_t wideRow = 0;
   // The bytes of a source row that the picked-out pixels lie in.
   std::int64_t spanFrom = 0, spanTo = 0;
-  if (!plainRows) {
-    const auto [lo, hi] = std::minmax_element(xmap.begin(), xmap.end());
-    spanFrom = *lo;
-    spanTo = *hi + 3;
+};
+
+// Fills the n pixels of destination row d from source row s, of which
+// sourceLeft bytes lie on the source bitmap from s on.
+using RowRoutine = void (*)(std::uint8_t* d, const std::uint8_t* s, std::size_t sourceLeft, const RowPlan& plan);
+
+// Same size, same direction: one move.
+void PlainRow(std::uint8_t* d, const std::uint8_t* s, std::size_t, const RowPlan& plan) {
+  std::memmove(d, s + plan.plainStart * 3, static_cast<std::size_t>(plan.n) * 3);
+}
+
+// Three bytes a pixel, reading nothing past it.
+void NarrowRow(std::uint8_t* d, const std::uint8_t* s, std::size_t, const RowPlan& plan) {
+  for (int i = 0; i < plan.n; ++i) std::memcpy(d + i * 3, s + plan.xmap[i], 3);
+}
+
+// Pixels move as four-byte words, two to an eight-byte store: each store's
+// fourth byte is overwritten by the next pixel, so the last pixel goes as
+// three bytes. A load may read one byte past its pixel, which only the last
+// row of an unpadded bitmap cannot allow; that row goes three bytes a pixel.
+void PickedRow(std::uint8_t* d, const std::uint8_t* s, std::size_t sourceLeft, const RowPlan& plan) {
+  if (sourceLeft < plan.wideRow) return NarrowRow(d, s, sourceLeft, plan);
+  const int n = plan.n;
+  const int* xmap = plan.xmap.data();
+  int i = 0;
+  for (; i + 3 <= n; i += 2) {
+    std::uint32_t a, b;
+    std::memcpy(&a, s + xmap[i], 4);
+    std::memcpy(&b, s + xmap[i + 1], 4);
+    const std::uint64_t v = (a & 0xFFFFFFu) | (std::uint64_t{b} << 24);
+    std::memcpy(d + i * 3, &v, 8);
   }
+  for (; i + 1 < n; ++i) {
+    std::uint32_t v;
+    std::memcpy(&v, s + xmap[i], 4);
+    std::memcpy(d + i * 3, &v, 4);
+  }
+  std::memcpy(d + i * 3, s + xmap[i], 3);
+}
+
+// The same for whole-number ratios (2:1 and the like), which step through
+// the source evenly: a pointer walks instead of the map being read.
+void EvenStepRow(std::uint8_t* d, const std::uint8_t* s, std::size_t sourceLeft, const RowPlan& plan) {
+  if (sourceLeft < plan.wideRow) return NarrowRow(d, s, sourceLeft, plan);
+  const int n = plan.n, step = plan.evenStep;
+  const std::uint8_t* p = s + plan.xmap[0];
+  int i = 0;
+  for (; i + 3 <= n; i += 2, p += 2 * step) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + step, 4);
+    const std::uint64_t v = (a & 0xFFFFFFu) | (std::uint64_t{b} << 24);
+    std::memcpy(d + i * 3, &v, 8);
+  }
+  for (; i + 1 < n; ++i, p += step) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    std::memcpy(d + i * 3, &v, 4);
+  }
+  std::memcpy(d + i * 3, p, 3);
+}
+
+// Each run of neighbouring source pixels as one move.
+void RunsRow(std::uint8_t* d, const std::uint8_t* s, std::size_t, const RowPlan& plan) {
+  for (const Run& r : plan.runs) CopySpan(d + r.d, s + r.s, static_cast<std::size_t>(r.bytes));
+}
+
+#if defined(IMAGESAVER_BYTE_SHUFFLE)
+// Five pixels to a shuffle, the pixels after the last group one by one. A
+// row whose loads would reach past the bitmap goes pixel by pixel.
+void ShuffledRow(std::uint8_t* d, const std::uint8_t* s, std::size_t sourceLeft, const RowPlan& plan) {
+  if (plan.shuffle.reach > static_cast<std::int64_t>(sourceLeft))
+    return plan.evenStep > 0 ? EvenStepRow(d, s, sourceLeft, plan) : PickedRow(d, s, sourceLeft, plan);
+  ShuffleRow(d, s, plan.shuffle);
+  for (int i = plan.shuffle.Pixels(); i < plan.n; ++i) std::memcpy(d + i * 3, s + plan.xmap[i], 3);
+}
+#endif
+
+// Whether the pixels go in runs long enough to move each run at once.
+bool PlanRuns(RowPlan& plan) {
+  const int n = plan.n;
+  const std::vector<int>& xmap = plan.xmap;
+  plan.runs.clear();
+  for (int i = 0; i < n && plan.runs.size() * 4 <= static_cast<std::size_t>(n);) {
+    int j = i + 1;
+    while (j < n && xmap[j] == xmap[j - 1] + 3) ++j;
+    plan.runs.push_back(Run{i * 3, xmap[i], (j - i) * 3});
+    i = j;
+  }
+  return plan.runs.size() * 4 <= static_cast<std::size_t>(n);
+}
+
+// Works out the plan of the rows the axis ax covers and the routine that
+// fills them. The routines that move several pixels at once need the
+// destination apart from the source.
+RowRoutine PlanRows(RowPlan& plan, const Axis& ax, const TBitmap& src, bool sameBitmap) {
+  const int n = plan.n = static_cast<int>(ax.last - ax.first);
+  plan.wideRow = static_cast<std::size_t>(src.Width()) * 3 + 1;
+  if (!ax.mirrored && ax.sCount == ax.dCount) {
+    plan.plainStart = ax.Source(ax.first);
+    return PlainRow;
+  }
+  std::vector<int>& xmap = plan.xmap;
+  xmap.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) xmap[i] = static_cast<int>(ax.Source(ax.first + i)) * 3;
+  plan.evenStep = 0;
+  if (n > 1 && xmap[1] > xmap[0]) {
+    plan.evenStep = xmap[1] - xmap[0];
+    for (int i = 2; i < n && plan.evenStep; ++i)
+      if (xmap[i] - xmap[i - 1] != plan.evenStep) plan.evenStep = 0;
+  }
+  const auto [lo, hi] = std::minmax_element(xmap.begin(), xmap.end());
+  plan.spanFrom = *lo;
+  plan.spanTo = *hi + 3;
+#if defined(IMAGESAVER_BYTE_SHUFFLE)
+  if (!sameBitmap && HasSsse3() && plan.shuffle.Build(xmap, n)) return ShuffledRow;
+#endif
+  if (plan.evenStep > 0) return EvenStepRow;
+  if (!sameBitmap && PlanRuns(plan)) return RunsRow;
+  return PickedRow;
+}
+
+// Fills the destination pixels the two axes cover, row by row.
+void StretchRows(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& ay) {
+  thread_local RowPlan plan;
+  const RowRoutine fill = PlanRows(plan, ax, src, &dst == &src);
+  const bool pickedOut = fill != PlainRow;
+  const std::size_t rowBytes = static_cast<std::size_t>(plan.n) * 3;
   std::int64_t previousSource = -1;
   std::uint8_t* previousRow = nullptr;
   const std::uint8_t* const srcEnd = src.Bits() + src.ByteSize();
   for (std::int64_t y = ay.first; y < ay.last; ++y) {
-    const std::int64_t sy0 = ay.Source(y);
+    const std::int64_t sy = ay.Source(y);
     std::uint8_t* d = dst.Row(static_cast<int>(y)) + ax.first * 3;
-    if (sy0 == previousSource && previousRow) {
-      std::memcpy(d, previousRow, static_cast<std::size_t>(n) * 3);
+    if (sy == previousSource && previousRow) {
+      std::memcpy(d, previousRow, rowBytes);
       continue;
     }
-    const std::uint8_t* s = src.Row(static_cast<int>(sy0));
+    const std::uint8_t* s = src.Row(static_cast<int>(sy));
 #if defined(__GNUC__)
     // A picked-out row reads its source too sparsely for the hardware to
     // fetch ahead: ask for the next source row's span while this one goes.
-    if (!plainRows && y + 1 < ay.last) {
+    if (pickedOut && y + 1 < ay.last) {
       const std::int64_t next = ay.Source(y + 1);
-      if (next != sy0) {
+      if (next != sy) {
         const std::uint8_t* row = src.Row(static_cast<int>(next));
-        for (std::int64_t at = spanFrom; at < spanTo; at += 64) __builtin_prefetch(row + at);
+        for (std::int64_t at = plan.spanFrom; at < plan.spanTo; at += 64) __builtin_prefetch(row + at);
       }
     }
 #endif
-    if (plainRows) {
-      std::memmove(d, s + plainStart * 3, static_cast<std::size_t>(n) * 3);
-    } else {
-      // Pixels move as four-byte words: each store's fourth byte is
-      // overwritten by the next pixel, so the last pixel of the span goes as
-      // three bytes; a load may read one byte past its pixel, which only the
-      // last row of an unpadded bitmap cannot allow.
-      const bool wideLoads = static_cast<std::size_t>(srcEnd - s) >= static_cast<std::size_t>(src.Width()) * 3 + 1;
-      int i = 0;
-#if defined(IMAGESAVER_BYTE_SHUFFLE)
-      if (shuffled && shuffle.reach <= srcEnd - s) {
-        ShuffleRow(d, s, shuffle);
-        for (i = shuffle.Pixels(); i + 1 < n; ++i) std::memcpy(d + i * 3, s + xmap[i], 3);
-        std::memcpy(d + i * 3, s + xmap[i], 3);
-        previousSource = sy0;
-        previousRow = d;
-        continue;
-      }
-#endif
-      if (!runs.empty()) {
-        for (const Run& r : runs) CopySpan(d + r.d, s + r.s, static_cast<std::size_t>(r.bytes));
-        previousSource = sy0;
-        previousRow = d;
-        continue;
-      }
-      if (wideLoads && evenStep > 0) {
-        // Two pixels per eight-byte store while it stays inside the span.
-        const std::uint8_t* p = s + xmap[0];
-        for (; i + 3 <= n; i += 2, p += 2 * evenStep) {
-          std::uint32_t a, b;
-          std::memcpy(&a, p, 4);
-          std::memcpy(&b, p + evenStep, 4);
-          const std::uint64_t v = (a & 0xFFFFFFu) | (std::uint64_t{b} << 24);
-          std::memcpy(d + i * 3, &v, 8);
-        }
-        for (; i + 1 < n; ++i, p += evenStep) {
-          std::uint32_t v;
-          std::memcpy(&v, p, 4);
-          std::memcpy(d + i * 3, &v, 4);
-        }
-      } else if (wideLoads) {
-        for (; i + 3 <= n; i += 2) {
-          std::uint32_t a, b;
-          std::memcpy(&a, s + xmap[i], 4);
-          std::memcpy(&b, s + xmap[i + 1], 4);
-          const std::uint64_t v = (a & 0xFFFFFFu) | (std::uint64_t{b} << 24);
-          std::memcpy(d + i * 3, &v, 8);
-        }
-        for (; i + 1 < n; ++i) {
-          std::uint32_t v;
-          std::memcpy(&v, s + xmap[i], 4);
-          std::memcpy(d + i * 3, &v, 4);
-        }
-      } else {
-        for (; i + 1 < n; ++i) std::memcpy(d + i * 3, s + xmap[i], 3);
-      }
-      std::memcpy(d + i * 3, s + xmap[i], 3);
-    }
-    previousSource = sy0;
+    fill(d, s, static_cast<std::size_t>(srcEnd - s), plan);
+    previousSource = sy;
     previousRow = d;
   }
 }
