@@ -1,17 +1,16 @@
 #pragma once
-// The 128 transition styles as a table: for each style number its family and
+// The transition styles as a table: for each style number its family and
 // its geometry at a given progress. The renderer walks the table; the render
 // tool and the tests read it too.
 #include <cstdint>
 #include <initializer_list>
 
+#include "Daskelscreen/TransitionStyles.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Geometry.h"
 #include "graphics/Region.h"
 
 namespace imagesaver {
-
-constexpr int kStyleCount = 128;
 
 // The quantities every frame starts from: picture size, reveal extents X and
 // Y (the longer side scaled from the progress, the shorter from the longer),
@@ -75,7 +74,7 @@ struct TransitionStyle {
   bool drawsOutgoing = false;
 };
 
-// The entry of a style 0..127.
+// The entry of a style 0..kStyleCount-1.
 const TransitionStyle& CatalogueEntry(int style);
 
 // The fold band width: half the extent near either end, a tenth of the side

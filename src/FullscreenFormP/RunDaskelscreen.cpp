@@ -415,13 +415,13 @@ std::string TRunDaskelscreen::CreateRestoredCopy(const std::string& data,
 
 std::uint8_t TRunDaskelscreen::ChooseStyle() const {
   const TStyleSet& allowed = FSettings.AllowedStyles;
-  // Only styles 1..127 are drawn; a set holding none of them (empty, or only
-  // style 0) gives style 0 rather than a draw that could never end.
+  // Only styles from 1 on are drawn; a set holding none of them (empty, or
+  // only style 0) gives style 0 rather than a draw that could never end.
   bool any = false;
-  for (int s = 1; s < 128 && !any; ++s) any = allowed.test(static_cast<std::size_t>(s));
+  for (int s = 1; s < kStyleCount && !any; ++s) any = allowed.test(static_cast<std::size_t>(s));
   if (!any) return 0;
   for (;;) {
-    const int s = Random(127) + 1;
+    const int s = Random(kStyleCount - 1) + 1;
     if (allowed.test(static_cast<std::size_t>(s))) return static_cast<std::uint8_t>(s);
   }
 }

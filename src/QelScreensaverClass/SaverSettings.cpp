@@ -10,13 +10,6 @@ const char* const kCaption = "Caption";
 const char* const kTransitions = "Transitions";
 }  // namespace
 
-TStyleSet DefaultAllowedStyles() {
-  TStyleSet styles;
-  for (int s = 1; s <= 127; ++s) styles.set(s);
-  for (int s = 119; s <= 122; ++s) styles.reset(s);
-  return styles;
-}
-
 TScreensaver::TScreensaver(TSaverHost host, std::string programFileName, std::vector<std::string> arguments)
     : host_(host), programFileName_(std::move(programFileName)), arguments_(std::move(arguments)) {}
 
@@ -73,7 +66,7 @@ void TScreensaver::LoadSettings() {
     auto number = StrToIntText(key);
     if (!number) continue;
     int style = *number / 3;
-    if (style >= 0 && style <= 127) s.AllowedStyles.reset(static_cast<std::size_t>(style));
+    if (style >= 0 && style < kStyleCount) s.AllowedStyles.reset(static_cast<std::size_t>(style));
   }
 
   s.StetchImage = f.ReadBool(kSet, "StetchImage", false);

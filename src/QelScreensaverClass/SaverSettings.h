@@ -2,23 +2,16 @@
 // Every option of the saver, the five media lists and the derived scratch
 // path, in one record. Each option field is named exactly as its key in the
 // settings file (misspellings included: the builder writes them that way).
-#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "Daskelscreen/TransitionStyles.h"
 #include "graphics/Geometry.h"
 
 namespace imagesaver {
 
 using TStringList = std::vector<std::string>;
-// Transition styles 0..127; bit n stands for style n.
-using TStyleSet = std::bitset<128>;
-
-// The styles allowed before section "Transitions" switches any off:
-// 1..127 without 119..122.
-TStyleSet DefaultAllowedStyles();
-
 struct TSaverSetting {
   TStringList PictureList;
   bool StetchImage = false;
