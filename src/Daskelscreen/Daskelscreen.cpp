@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/ScopeExit.h"
+
 namespace imagesaver {
 
 namespace {
@@ -350,10 +352,7 @@ void TCustomDaskelscreen::PutPicture(TBitmap&& b) {
 void TCustomDaskelscreen::Stop() {
   if (!FAnimating || FStopping) return;
   FStopping = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{FStopping};
+  const ScopeExit reset([this] { FStopping = false; });
   if (auto thread = FAnimateThread) {
     thread->Terminate();
     if (FInThreadStep > 0) {
@@ -488,10 +487,7 @@ void TCustomDaskelscreen::Paint(const Rect& area) {
 void TCustomDaskelscreen::WMPaint(const Rect& updateRect) {
   if (!FControl.IsMainThread() || FPainting) return;
   FPainting = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{FPainting};
+  const ScopeExit reset([this] { FPainting = false; });
   Paint(updateRect);
 }
 

@@ -1,13 +1,13 @@
 #include "Daskelscreen/PictureFormats.h"
 
 #include <array>
-#include <cctype>
 
 #include "Daskelscreen/BmpReader.h"
 #include "Daskelscreen/GifDecoder.h"
 #include "Daskelscreen/JpegDecoder.h"
 #include "Daskelscreen/PngDecoder.h"
 #include "Daskelscreen/WebpDecoder.h"
+#include "base/AsciiText.h"
 #if IMAGESAVER_HEIF
 #include "Daskelscreen/HeifDecoder.h"
 #endif
@@ -55,16 +55,6 @@ constexpr PictureFormat kFormats[] = {
     {"HEIC", kHeifExtensions, kHeifMasks, Heif, false},
 #endif
 };
-
-// The extension with its dot, upper-cased; empty when the name has none.
-std::string UpperExtension(const std::string& fileName) {
-  const std::size_t dot = fileName.find_last_of('.');
-  const std::size_t folder = fileName.find_last_of("\\/:");
-  if (dot == std::string::npos || (folder != std::string::npos && folder > dot)) return {};
-  std::string ext = fileName.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
-}
 
 }  // namespace
 

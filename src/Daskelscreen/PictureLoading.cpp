@@ -5,6 +5,7 @@
 #include "Daskelscreen/Daskelscreen.h"
 #include "Daskelscreen/PictureFit.h"
 #include "Daskelscreen/PictureFormats.h"
+#include "base/ScopeExit.h"
 #include "graphics/Random.h"
 
 namespace imagesaver {
@@ -170,13 +171,9 @@ void TCustomDaskelscreen::DrawCaption(TBitmap& canvas) {
   // All drawing happens on the main thread; a canvas that is already locked
   // here is held by our own caller.
   const bool locked = canvas.TryLock();
-  struct Unlock {
-    TBitmap& canvas;
-    bool locked;
-    ~Unlock() {
-      if (locked) canvas.Unlock();
-    }
-  } unlock{canvas, locked};
+  const ScopeExit unlock([&canvas, locked] {
+    if (locked) canvas.Unlock();
+  });
 
   const int W = Width(), H = Height();
   const TextExtent text = FTextRenderer->Measure(FCaptionFont, FCaption);

@@ -9,6 +9,8 @@
 #include "Daskelscreen/Exif.h"
 #include "FullscreenFormP/CaptionFormat.h"
 #include "QelScreensaverClass/PathHelpers.h"
+#include "base/AsciiText.h"
+#include "base/ScopeExit.h"
 #include "graphics/Random.h"
 
 namespace imagesaver {
@@ -49,33 +51,12 @@ constexpr TSpeed kSpeedTable[] = {{10, 1}, {6, 20}, {4, 30}, {2, 30}, {1, 30}};
 // The first tick comes this soon after the window opens.
 constexpr std::uint32_t kFirstTickMs = 100;
 
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
-// The value-exists test of the settings file: the key is among the keys the
-// section lists.
-bool ValueExists(TIniFile& ini, const std::string& section, const std::string& key) {
-  for (const std::string& k : ini.ReadSection(section))
-    if (SameText(k, key)) return true;
-  return false;
-}
-
 }  // namespace
 
 std::uint32_t IntervalMilliseconds(int seconds) {
   if (seconds <= 0) return 0;
   const std::int64_t ms = std::int64_t{seconds} * 1000;
   return static_cast<std::uint32_t>(std::min<std::int64_t>(ms, std::numeric_limits<std::int32_t>::max()));
-}
-
-std::string FileExtension(const std::string& path, char delimiter) {
-  const std::string name = ExtractFileName(path, delimiter);
-  const auto dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
 TRunDaskelscreen::TRunDaskelscreen(TSlideshowWindow& Owner, bool Preview)
@@ -349,7 +330,7 @@ void TRunDaskelscreen::SetCaption() {
   const char delimiter = FOwner.files.PathDelimiter();
   const std::string key = ExtractFileName(FFileName, delimiter);
   std::string caption;
-  if (FOwner.settingsFile && ValueExists(*FOwner.settingsFile, "captions", key))
+  if (FOwner.settingsFile && FOwner.settingsFile->ValueExists("captions", key))
     caption = FOwner.settingsFile->ReadString("captions", key, "");
   else
     caption = NameWithoutExt(FFileName, delimiter);
@@ -380,14 +361,10 @@ void TRunDaskelscreen::LoadRestoredPicture() {
   auto data = FOwner.files.ReadFileUpTo(FFileName, kMaxStoredPictureBytes);
   if (!data) return;
   RestoreStoredBytes(*data);
-  const std::string copy = CreateRestoredCopy(*data, FileExtension(FFileName, FOwner.files.PathDelimiter()));
+  const std::string copy = CreateRestoredCopy(*data, FileExtension(FFileName));
   if (copy.empty()) return;
   // The copy goes whatever happens while it is loaded.
-  struct Remove {
-    IFileSystem& files;
-    const std::string& path;
-    ~Remove() { files.DeleteFile(path); }
-  } remove{FOwner.files, copy};
+  const ScopeExit remove([&] { FOwner.files.DeleteFile(copy); });
   FDisplay->LoadPictureFile(copy);
 }
 

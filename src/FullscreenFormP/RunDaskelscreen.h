@@ -160,7 +160,5 @@ class TRunDaskelscreen {
 // (a timer that never fires), huge ones are held within the timers' range.
 std::uint32_t IntervalMilliseconds(int seconds);
 
-// The extension of the file name, with its dot; empty when it has none.
-std::string FileExtension(const std::string& path, char delimiter);
 
 }  // namespace imagesaver

@@ -32,14 +32,6 @@ std::string SpinEditDigits(const std::string& text) {
   return digits;
 }
 
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
-}
-
 std::optional<std::string> OpenableLink(const std::string& hint) {
   static const char* const schemes[] = {"http://", "https://", "mailto:"};
   bool known = false;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "base/AsciiText.h"
+
 namespace imagesaver {
 
 // An integer spin edit's range.
@@ -21,8 +23,6 @@ int SpinEditValue(const std::string& text, TSpinRange range);
 // What the edit may hold while the user types: its digits only.
 std::string SpinEditDigits(const std::string& text);
 
-// True when text begins with prefix, letter case ignored (ASCII).
-bool StartsWithNoCase(const std::string& text, const std::string& prefix);
 
 // The address the shell may be asked to open for a link's hint, or nothing.
 // Only web ("http://", "https://") and "mailto:" addresses qualify: a

@@ -4,16 +4,6 @@
 
 namespace imagesaver {
 
-std::string UpperExtension(const std::string& fileName) {
-  const std::size_t nameStart = fileName.find_last_of("\\/:");
-  const std::size_t dot = fileName.rfind('.');
-  if (dot == std::string::npos || (nameStart != std::string::npos && dot < nameStart)) return "";
-  std::string ext = fileName.substr(dot);
-  for (char& c : ext)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return ext;
-}
-
 TMusicPlaylist::TMusicPlaylist(TMusicHost host) : FHost(std::move(host)) {}
 
 TMusicPlaylist::~TMusicPlaylist() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MPEGPlay/MPEGPlay.h"
+#include "base/AsciiText.h"
 #include "host/Clock.h"
 #include "host/DynamicLibrary.h"
 #include "host/MediaPlayer.h"
@@ -79,10 +80,6 @@ class TMusicPlaylist {
   std::unique_ptr<IMediaPlayer> FMediaPlayer;  // declared first: destroyed after the MPEG player
   std::unique_ptr<TMPEGPlayer> FMPEGPlayer;
 };
-
-// The extension of a file name, from the last "." of its name part, with the
-// dot, in upper case; empty when it has none.
-std::string UpperExtension(const std::string& fileName);
 
 // The process's one playlist, used by the saver windows. Until CreateMusic
 // has run, and after DestroyMusic, the calls below do nothing.

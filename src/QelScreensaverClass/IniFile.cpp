@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/AsciiText.h"
+
 namespace imagesaver {
 namespace {
 
@@ -12,18 +14,9 @@ constexpr std::size_t kIndexThreshold = 64 * 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameText(const char* a, std::size_t an, const char* b, std::size_t bn) {
-  if (an != bn) return false;
-  for (std::size_t i = 0; i < an; ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 std::uint32_t HashNoCase(const char* s, std::size_t n) {
   std::uint32_t h = 2166136261u;
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(Lower(s[i]))) * 16777619u;
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(AsciiLower(s[i]))) * 16777619u;
   return h;
 }
 
@@ -36,7 +29,7 @@ std::string TrimmedName(const std::string& name) {
 }
 
 std::string LowerText(std::string s) {
-  for (char& c : s) c = Lower(c);
+  for (char& c : s) c = AsciiLower(c);
   return s;
 }
 
@@ -173,7 +166,7 @@ std::optional<TIniFile::SectionSpan> TIniFile::FindSection(const std::string& na
         found = SectionSpan{bodyStart, line.start};
         break;
       }
-      if (SameText(data_.data() + nb, ne - nb, name.data(), name.size())) {
+      if (SameText({data_.data() + nb, ne - nb}, name)) {
         inside = true;
         bodyStart = line.end;
       }
@@ -213,7 +206,7 @@ std::optional<TIniFile::KeyHit> TIniFile::FindKey(const SectionSpan& span, const
     for (std::size_t pos = span.bodyStart; pos < span.bodyEnd;) {
       Line line = LineAt(pos);
       if (ParseKey(line, hit) &&
-          SameText(data_.data() + hit.nameStart, hit.nameEnd - hit.nameStart, key.data(), key.size()))
+          SameText({data_.data() + hit.nameStart, hit.nameEnd - hit.nameStart}, key))
         return hit;
       pos = line.end;
     }
@@ -240,7 +233,7 @@ std::optional<TIniFile::KeyHit> TIniFile::FindKey(const SectionSpan& span, const
   for (; it != keyIndex_.end() && (*it >> 32) == h; ++it) {
     Line line = LineAt(static_cast<std::size_t>(*it & 0xFFFFFFFFu));
     if (ParseKey(line, hit) &&
-        SameText(data_.data() + hit.nameStart, hit.nameEnd - hit.nameStart, key.data(), key.size()))
+        SameText({data_.data() + hit.nameStart, hit.nameEnd - hit.nameStart}, key))
       return hit;
   }
   return std::nullopt;
@@ -331,6 +324,12 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) {
     p += len + 1;
   }
   return keys;
+}
+
+bool TIniFile::ValueExists(const std::string& section, const std::string& key) {
+  for (const std::string& k : ReadSection(section))
+    if (SameText(k, key)) return true;
+  return false;
 }
 
 void TIniFile::Changed() {

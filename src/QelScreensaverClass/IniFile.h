@@ -56,6 +56,8 @@ class TIniFile {
   // The key names of a section, as far as they fit the key-list buffer
   // (an empty name ends the list, as it ends a list of zero-ended names).
   std::vector<std::string> ReadSection(const std::string& section);
+  // Whether key is among the names ReadSection gives, letter case ignored.
+  bool ValueExists(const std::string& section, const std::string& key);
 
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int value);
