@@ -25,6 +25,9 @@
 namespace imagesaver {
 
 enum TBackgroundMode : std::uint8_t { bmNone = 0, bmTiled = 1, bmStretched = 2, bmCentered = 3 };
+// What a prepared picture stands on: Color alone, or FBackImage tiled or
+// stretched over Color.
+enum TBackImageMode : std::uint8_t { biColor = 0, biTiled = 1, biStretched = 2 };
 
 class TCustomDaskelscreen;
 
@@ -189,7 +192,7 @@ class TCustomDaskelscreen : public IControlClient {
   bool FBlurFill = false;            // fitted, bars show a blurred cover of the picture
   bool FTransparent = false;         // Paint copies the composition transparently
   TColor FTransparentColor = 0;      // the colour left out then
-  std::uint8_t FBackImageMode = 0;   // 0 Color, 1 FBackImage tiled, 2 FBackImage stretched
+  TBackImageMode FBackImageMode = biColor;
   TPicture FBackImage;               // background of the preparation (not BgPicture)
   // Reached by the loaders; set by whoever creates the component (may stay
   // null where no file is loaded).

@@ -105,15 +105,15 @@ void TCustomDaskelscreen::PlacePicture(TPreparedPicture&& prepared) {
       const int W = Width(), H = Height(), PW = FPicture.Width(), PH = FPicture.Height();
       const bool randomPlace = FRandomPlace && (PW < W || PH < H);
       if (backdrop.Width() != W || backdrop.Height() != H) backdrop.Release();
-      if (randomPlace || FBackImageMode != 0 || !backdrop.Empty()) {
+      if (randomPlace || FBackImageMode != biColor || !backdrop.Empty()) {
         TBitmap b;
         if (backdrop.Empty()) {
           b = SpareBitmap(W, H);
           b.Fill(FColor);
           const TBitmap* back = FBackImage.HasGraphic() ? FBackImage.Graphic() : nullptr;
-          if (FBackImageMode == 1 && back)
+          if (FBackImageMode == biTiled && back)
             TileDraw(b, b.Bounds(), back);
-          else if (FBackImageMode == 2 && back)
+          else if (FBackImageMode == biStretched && back)
             b = ResampleArea(*back, W, H);
         }
         const int x = randomPlace ? Random(W - PW) : half(W - PW);
@@ -144,7 +144,7 @@ void TCustomDaskelscreen::PlacePicture(TPreparedPicture&& prepared) {
     // The covering margin: the next transition takes its outgoing picture
     // from the area the new picture covers, so a picture smaller than its
     // predecessor is centred on Color at least as large as it, plus 3.
-    if (FBackImageMode == 0) {
+    if (FBackImageMode == biColor) {
       const int PW = FPicture.Width(), PH = FPicture.Height();
       const Rect T = FPadToClient ? ClientRect()
                                   : Rect(0, 0, FPreviousPicture.Width(), FPreviousPicture.Height());

@@ -31,19 +31,19 @@ struct Pieces {
 
 // One direction of the blinds: strips across the side `length` (u, the
 // direction they grow in) stacked along `depth` (v).
-void Blinds(Pieces pieces, int a, int mode, int band, int length, int depth) {
-  if (mode == 0) return;
+void Blinds(Pieces pieces, int a, BlindsMode mode, int band, int length, int depth) {
+  if (mode == blNone) return;
   if (a <= length) {
     if (a + band > length) a = length;
     for (int i = 0; i < depth + kStrip; i += kPeriod) {
       switch (mode) {
-        case 1: case 5: pieces.Add(length - a, i, length, i + kStrip); break;
-        case 2: case 4: pieces.Add(0, i, a, i + kStrip); break;
-        case 3:
+        case blFromFar: case blFarThenNear: pieces.Add(length - a, i, length, i + kStrip); break;
+        case blFromNear: case blNearThenFar: pieces.Add(0, i, a, i + kStrip); break;
+        case blAlternating:
           pieces.Add(length - a, i, length, i + kStrip);
           pieces.Add(0, i + kStrip, a, i + kPeriod);
           break;
-        default: break;
+        case blNone: break;
       }
     }
     return;
@@ -52,9 +52,9 @@ void Blinds(Pieces pieces, int a, int mode, int band, int length, int depth) {
   for (int i = kStrip; i < depth + kStrip; i += kPeriod) {
     pieces.Add(0, i - kStrip, length, i);
     switch (mode) {
-      case 1: case 4: pieces.Add(2 * length - a, i, length, i + kStrip); break;
-      case 2: case 5: pieces.Add(0, i, excess, i + kStrip); break;
-      default: break;  // mode 3 is only given with an extent within the side
+      case blFromFar: case blNearThenFar: pieces.Add(2 * length - a, i, length, i + kStrip); break;
+      case blFromNear: case blFarThenNear: pieces.Add(0, i, excess, i + kStrip); break;
+      default: break;  // alternating strips are only given an extent within the side
     }
   }
 }
@@ -62,16 +62,16 @@ void Blinds(Pieces pieces, int a, int mode, int band, int length, int depth) {
 // A ragged strip is thicker by what is left over at the end of the depth.
 int StripThickness(int depth) { return kStrip + depth % kStrip; }
 
-void Ragged(Pieces pieces, int extent, int mode, int length, int depth) {
-  if (mode == 0) return;
+void Ragged(Pieces pieces, int extent, RaggedMode mode, int length, int depth) {
+  if (mode == rgNone) return;
   const int c = extent < length ? length / 7 : 0;
   const int thickness = StripThickness(depth);
   for (int off = 0; off < depth; off += kStrip) {
     const int end = off + thickness;
     switch (mode) {
-      case 1: pieces.Add(length - extent + Jitter(c), off, length, end); break;
-      case 2: pieces.Add(0, off, extent + Jitter(c), end); break;
-      case 3: {
+      case rgFromFar: pieces.Add(length - extent + Jitter(c), off, length, end); break;
+      case rgFromNear: pieces.Add(0, off, extent + Jitter(c), end); break;
+      case rgFromCentre: {
         const int left = half(length - extent + Jitter(c));
         pieces.Add(left, off, half(length), end);
         const int right = half(length + extent + Jitter(c));
@@ -102,18 +102,18 @@ struct SparkleSteps {
         advance(std::max(half(f), 1)) {}
 };
 
-void Sparkle(Pieces pieces, int extent, int mode, int length, int depth) {
-  if (mode == 0) return;
+void Sparkle(Pieces pieces, int extent, SparkleMode mode, int length, int depth) {
+  if (mode == spNone) return;
   const SparkleSteps steps(extent, length);
   const int f = steps.f, count = steps.count, nearLimit = steps.nearLimit, advance = steps.advance;
-  const int edge = mode == 1 ? length - extent : extent;
+  const int edge = mode == spFromFar ? length - extent : extent;
   for (int s = 0; s < depth; s += advance) {
-    if (mode == 1) pieces.Add(edge, s, length, s + f);
+    if (mode == spFromFar) pieces.Add(edge, s, length, s + f);
     else pieces.Add(0, s, edge, s + f);
     for (int i = count; i >= 1; --i) {
       const int t = i <= nearLimit ? 1 : 0;
       if (Random(i) > t) continue;
-      if (mode == 1) pieces.Add(edge - f * i, s, edge - f * i + f, s + f);
+      if (mode == spFromFar) pieces.Add(edge - f * i, s, edge - f * i + f, s + f);
       else pieces.Add(edge + f * (i - 1), s, edge + f * i, s + f);
     }
   }
@@ -121,7 +121,7 @@ void Sparkle(Pieces pieces, int extent, int mode, int length, int depth) {
 
 }  // namespace
 
-TRegion BlindsRegion(int a, int b, int rowsMode, int columnsMode, int band, int W, int H) {
+TRegion BlindsRegion(int a, int b, BlindsMode rowsMode, BlindsMode columnsMode, int band, int W, int H) {
   if (W <= 0 || H <= 0) return TRegion();
   ColumnBuilder out(kStrip, kStrip);
   Blinds(Pieces{out, false}, a, rowsMode, band, W, H);
@@ -129,7 +129,7 @@ TRegion BlindsRegion(int a, int b, int rowsMode, int columnsMode, int band, int 
   return out.Build();
 }
 
-TRegion RaggedRegion(int X, int Y, int rowsMode, int columnsMode, int W, int H) {
+TRegion RaggedRegion(int X, int Y, RaggedMode rowsMode, RaggedMode columnsMode, int W, int H) {
   if (W <= 0 || H <= 0) return TRegion();
   ColumnBuilder out(kStrip, StripThickness(W));
   Ragged(Pieces{out, false}, X, rowsMode, W, H);
@@ -137,7 +137,7 @@ TRegion RaggedRegion(int X, int Y, int rowsMode, int columnsMode, int W, int H) 
   return out.Build();
 }
 
-TRegion SparkleRegion(int X, int Y, int rowsMode, int columnsMode, int W, int H) {
+TRegion SparkleRegion(int X, int Y, SparkleMode rowsMode, SparkleMode columnsMode, int W, int H) {
   if (W <= 0 || H <= 0) return TRegion();
   const SparkleSteps columns(Y, H);
   ColumnBuilder out(columns.advance, columns.f);

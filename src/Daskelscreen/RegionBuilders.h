@@ -7,26 +7,32 @@
 
 namespace imagesaver {
 
+// How the strips of one direction grow. Rows grow from the far side (the
+// right) or the near side (the left); columns from the bottom (far) or the
+// top (near).
+enum BlindsMode {
+  blNone,
+  blFromFar,
+  blFromNear,
+  blAlternating,  // every other strip from each side
+  blNearThenFar,  // the first set from the near side, then the gaps from the far side
+  blFarThenNear,
+};
+enum RaggedMode { rgNone, rgFromFar, rgFromNear, rgFromCentre, rgToCentre };
+enum SparkleMode { spNone, spFromFar, spFromNear };
+
 // Strips 5 pixels thick every 10 pixels: horizontal ones grown along x to the
-// extent a, vertical ones grown along y to the extent b. Rows modes: 0 none,
-// 1 from the right, 2 from the left, 3 alternate strips from both sides,
-// 4 first set from the left then the gaps from the right, 5 the reverse.
-// Columns modes likewise: 1 from the bottom, 2 from the top, 3 both,
-// 4 top then bottom, 5 bottom then top. An extent beyond the side fills the
-// first set and grows the second by the excess. A strip within band pixels
-// of the full side is drawn full.
-TRegion BlindsRegion(int a, int b, int rowsMode, int columnsMode, int band, int W, int H);
+// extent a, vertical ones grown along y to the extent b. An extent beyond the
+// side fills the first set and grows the second by the excess. A strip within
+// band pixels of the full side is drawn full.
+TRegion BlindsRegion(int a, int b, BlindsMode rowsMode, BlindsMode columnsMode, int band, int W, int H);
 
-// 5-pixel strips with randomly jittered ends. Rows modes: 1 from the right,
-// 2 from the left, 3 from the vertical centre line outwards, 4 (or any other
-// non-zero value) from both sides to the centre. Columns modes the same with
-// bottom, top and the horizontal centre line.
-TRegion RaggedRegion(int X, int Y, int rowsMode, int columnsMode, int W, int H);
+// 5-pixel strips with randomly jittered ends, from one side, from the centre
+// line outwards or from both sides to the centre line.
+TRegion RaggedRegion(int X, int Y, RaggedMode rowsMode, RaggedMode columnsMode, int W, int H);
 
-// A wipe whose edge is preceded by randomly scattered square blocks. Rows
-// modes: 1 from the right, 2 (or any other non-zero value) from the left;
-// columns modes: 1 from the bottom, 2 from the top.
-TRegion SparkleRegion(int X, int Y, int rowsMode, int columnsMode, int W, int H);
+// A wipe whose edge is preceded by randomly scattered square blocks.
+TRegion SparkleRegion(int X, int Y, SparkleMode rowsMode, SparkleMode columnsMode, int W, int H);
 
 // Squares on a grid, each present with probability p/100.
 TRegion RandomBlocksRegion(int W, int H, int p);

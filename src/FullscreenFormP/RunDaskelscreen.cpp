@@ -146,14 +146,14 @@ void TRunDaskelscreen::ApplySettings() {
   d.FCaptionFont.Underline = FSettings.FontUnderline;
   d.FCaptionFont.StrikeOut = FSettings.FontStrikeout;
 
-  d.FBackImageMode = 0;
+  d.FBackImageMode = biColor;
   if (!FPreview && !FSettings.Back_Mode_UseColor && !FSettings.Back_Image_Filename.empty() &&
       FOwner.files.FileExists(FSettings.Back_Image_Filename)) {
     try {
       d.LoadGraphicFile(d.FBackImage, FSettings.Back_Image_Filename);
-      d.FBackImageMode = FSettings.Back_Image_UseTiled ? 1 : 2;
+      d.FBackImageMode = FSettings.Back_Image_UseTiled ? biTiled : biStretched;
     } catch (...) {
-      d.FBackImageMode = 0;
+      d.FBackImageMode = biColor;
     }
   }
 

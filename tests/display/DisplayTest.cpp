@@ -44,7 +44,7 @@ TEST_F(DisplayTest, StartsWithTheDocumentedValues) {
   EXPECT_FALSE(fresh.FRandomPlace);
   EXPECT_FALSE(fresh.FTransparent);
   EXPECT_EQ(fresh.FTransparentColor, 0u);
-  EXPECT_EQ(fresh.FBackImageMode, 0);
+  EXPECT_EQ(fresh.FBackImageMode, biColor);
   EXPECT_FALSE(fresh.FBackImage.HasGraphic());
 }
 

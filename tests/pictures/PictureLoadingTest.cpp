@@ -196,7 +196,7 @@ TEST_F(PictureLoading, ComposesOnATiledOrStretchedBackImage) {
   const TBitmap tile = Numbered(100, 70, 50);
   const TBitmap picture = Numbered(200, 100, 9);
   screen->FBackImage.Assign(tile);
-  screen->FBackImageMode = 1;
+  screen->FBackImageMode = biTiled;
   screen->LoadPictureFile(AddBmp("p.bmp", picture));
   ASSERT_EQ(Shown().Width(), 1024);
   ASSERT_EQ(Shown().Height(), 768);
@@ -208,7 +208,7 @@ TEST_F(PictureLoading, ComposesOnATiledOrStretchedBackImage) {
   EXPECT_EQ(screen->FContentRect, Rect(0, 0, 200, 100));
 
   screen->FBackImage.Assign(Quadrants(10, 10, RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3), RGB(4, 4, 4)));
-  screen->FBackImageMode = 2;
+  screen->FBackImageMode = biStretched;
   screen->LoadPictureFile(AddBmp("p.bmp", picture));
   EXPECT_TRUE(Holds(Shown(), 412, 334, picture));
   EXPECT_EQ(Shown().Pixel(0, 0), RGB(1, 1, 1));
