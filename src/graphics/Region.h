@@ -3,6 +3,34 @@
 // polygons, combined by union, intersection and exclusive-or. The rectangle
 // algebra is pixman's; turning curved and slanted outlines into pixel spans
 // is ours and follows the pixels the Windows region functions produce.
+//
+// The banded form. A region is a list of boxes (x1, y1, x2, y2, the far ends
+// outside) cut into bands: a band is a run of rows y1..y2 that every box in
+// it shares, and across those rows the region is the same set of spans. So:
+//   - bands come top to bottom and do not overlap; between two bands there
+//     may be rows the region leaves empty;
+//   - the boxes of a band come left to right, apart: one box ends before the
+//     next begins, since touching spans are one span;
+//   - no band repeats the spans of a band that ends where it starts: such a
+//     pair is one band;
+//   - no box is empty, and a region with no boxes is the empty region.
+// One region has exactly one list in this form, so two regions are equal when
+// their lists are, and a row's spans are read straight from its band.
+//
+// Every builder keeps these rules, by one of two roads: pieces that may
+// overlap go to pixman, which validates them into the form (FromBoxes, and
+// FromRects when the pieces are too tangled for the sweep); pieces whose
+// union can be walked band by band are written in the form directly and
+// handed over without validation (the sweep, the grid of copies, the column
+// builder), which at tens of thousands of boxes a frame is the difference
+// that counts. All coordinates are clamped first (ClampCoords), so that a
+// moved coordinate still fits 32 bits, and curved or slanted outlines are
+// rasterised only within RasterLimit rows of the origin.
+//
+// The files: Region.cpp the region and its questions, RegionSweep.cpp the
+// unions by sweep, RegionShapes.cpp rounded rectangles and polygons,
+// RegionBuilder.cpp the builders, RegionBlit.cpp copying through a region;
+// RegionBands.h what the builders share.
 #include <pixman.h>
 
 #include <vector>
@@ -53,8 +81,7 @@ class TRegion {
   Rect Bounds() const;
   bool Contains(int x, int y) const;
   int RectCount() const;
-  // The region as non-overlapping rectangles in bands, top to bottom.
-  std::vector<Rect> Rects() const;
+  // The boxes of the banded form, top to bottom and left to right.
   template <typename F>
   void ForEachRect(F&& f) const {
     int n = 0;
