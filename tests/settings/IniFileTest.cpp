@@ -123,6 +123,21 @@ TEST_F(IniFileTest, KeyListSkipsCommentsAndLinesWithoutEquals) {
   EXPECT_TRUE(ini.ReadSection("Missing").empty());
 }
 
+// A key exists as far as the key list shows it, whatever its case; a key
+// after a nameless one or on a line without "=" does not.
+TEST_F(IniFileTest, ValueExistsFollowsTheKeyList) {
+  TIniFile ini = Open("[Captions]\r\nPhoto.JPG=Sea\r\nNoEquals\r\n=v\r\nLate=1\r\n[Other]\r\nx=1\r\n");
+  struct Case {
+    const char* section;
+    const char* key;
+    bool exists;
+  };
+  for (const Case& c : {Case{"Captions", "Photo.JPG", true}, Case{"captions", "photo.jpg", true},
+                        Case{"Captions", "NoEquals", false}, Case{"Captions", "Late", false},
+                        Case{"Captions", "x", false}, Case{"Missing", "Photo.JPG", false}})
+    EXPECT_EQ(ini.ValueExists(c.section, c.key), c.exists) << c.section << " " << c.key;
+}
+
 TEST_F(IniFileTest, NamelessKeyEndsTheKeyList) {
   TIniFile ini = Open("[Set]\r\nA=1\r\n=v\r\nB=2\r\n");
   EXPECT_EQ(ini.ReadSection("Set"), (std::vector<std::string>{"A"}));
