@@ -270,6 +270,34 @@ TEST_F(SaveSettings, WritesInOrderAndKeepsForeignBytes) {
   EXPECT_NE(caption, std::string::npos);
 }
 
+// The lines a fresh file gains, in the order they are written: new keys are
+// appended to their section, so this order is the file's layout.
+TEST_F(SaveSettings, FreshFileGetsEveryKeyWithItsDefaultInOrder) {
+  auto saver = Prepared("");
+  ASSERT_TRUE(saver->SaveSettings());
+  const std::string written = *fs.ReadFile("C:\\Savers\\Sea Views.002");
+  const char* const lines[] = {
+      "[Set]", "StetchImage=0", "RandomImage=1", "AllowReverseTransition=0", "ClearOldImage=0", "PlayMusic=1",
+      "RandomMusic=0", "LoopMusic=1", "ImageInterval=3", "BackgroundColor=0", "EffectSpeed2=3", "PicturePath=",
+      "MusicPath=", "MouseMove=0", "MousePress=1", "KeyboardPress=1", "ShowCursor=0", "OnlyEscKeyExit=0",
+      "FlashRandom=0", "FlashMute=0", "FlashSize=0", "FlashQuality=1", "FlashColor=0", "FlashStopTime=10",
+      "FlashDownloadTime=20", "VideoRandom=0", "VideoMute=0", "VideoSize=0", "VideoDownloadTime=20",
+      "VideoShowStatus=1", "VideoPreview=0", "FlashPreview=1", "WebRandom=1", "WebImage=1", "WebSound=1",
+      "WebVideo=1", "WebScript=1", "WebActiveX=1", "WebOffline=0", "WebHideScrollBar=1", "WebFlatBorder=1",
+      "WebStopPopup=1", "WebInterval=10", "WebMaxInterval=15", "WebShowStatus=1", "RandomPosition=0",
+      "ScrName=Screensaver Setting", "BuildName=", "BuildAuthor=", "BuildWebsite=", "BuildEmail=", "IconFile=",
+      "ImageEncrypt=0", "HideDaskelText=0", "Build_NotCreateIcons=0", "Build_DisableSetupPrompt=0",
+      "Build_AddPassword=0", "NoUserSetting=0", "Back_Mode_UseColor=1", "Back_Image_UseTiled=1",
+      "Back_Image_Filename=", "Back_Image_Path=C:\\Program Files\\daskel\\Screensaver\\background\\",
+      "MediaPlayerMp3=0", "TransparentMode=0", "TransparentModeColor=0", "ShowSplash=0", "SplashImage=",
+      "[Caption]", "ForceHide=0", "Position=0", "X=10", "Y=10", "FontName=MS Sans Serif", "FontSize=9",
+      "FontColor=16777215", "FontBold=0", "FontItalic=0", "FontUnderline=0", "FontStrikeout=0",
+  };
+  std::string expected;
+  for (const char* line : lines) expected += std::string(line) + "\r\n";
+  EXPECT_EQ(written, expected);
+}
+
 TEST_F(SaveSettings, LeavesTheNewKeysAlone) {
   const std::string set = "[Set]\r\nShuffleDeck=1\r\nAllMonitors=yes\r\nCaptionFormat={name}\r\n";
   auto saver = Prepared(set);
