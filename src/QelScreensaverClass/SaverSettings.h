@@ -1,7 +1,8 @@
 #pragma once
 // Every option of the saver, the five media lists and the derived scratch
 // path, in one record. Each option field is named exactly as its key in the
-// settings file (misspellings included: the builder writes them that way).
+// settings file (misspellings included: the builder writes them that way),
+// and its initial value is the key's default.
 #include <cstdint>
 #include <string>
 #include <vector>
