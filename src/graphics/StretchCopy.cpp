@@ -149,6 +149,10 @@ struct RowPlan {
   std::size_t wideRow = 0;
   // The bytes of a source row that the picked-out pixels lie in.
   std::int64_t spanFrom = 0, spanTo = 0;
+  // Whether the span is read forwards from within a cache line of the row's
+  // start to within one of its end, so that reading the next row down goes on
+  // as one stream through memory.
+  bool streams = false;
 };
 
 // Fills the n pixels of destination row d from source row s, of which
@@ -263,6 +267,7 @@ RowRoutine PlanRows(RowPlan& plan, const Axis& ax, const TBitmap& src, bool same
   const auto [lo, hi] = std::minmax_element(xmap.begin(), xmap.end());
   plan.spanFrom = *lo;
   plan.spanTo = *hi + 3;
+  plan.streams = !ax.mirrored && plan.spanFrom < 64 && plan.spanTo + 64 > src.Stride();
 #if defined(IMAGESAVER_BYTE_SHUFFLE)
   if (!sameBitmap && HasSsse3() && plan.shuffle.Build(xmap, n)) return ShuffledRow;
 #endif
@@ -291,9 +296,11 @@ void StretchRows(TBitmap& dst, const TBitmap& src, const Axis& ax, const Axis& a
 #if defined(__GNUC__)
     // A picked-out row reads its source too sparsely for the hardware to
     // fetch ahead: ask for the next source row's span while this one goes.
+    // Where the next row carries on the stream, the hardware is already
+    // fetching it, and asking again only slows the copy.
     if (pickedOut && y + 1 < ay.last) {
       const std::int64_t next = ay.Source(y + 1);
-      if (next != sy) {
+      if (next != sy && !(plan.streams && next == sy + 1)) {
         const std::uint8_t* row = src.Row(static_cast<int>(next));
         for (std::int64_t at = plan.spanFrom; at < plan.spanTo; at += 64) __builtin_prefetch(row + at);
       }
