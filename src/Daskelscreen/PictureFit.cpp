@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(IMAGESAVER_AVX2_PATHS)
+#include <immintrin.h>
+#endif
 
 namespace imagesaver {
 
@@ -308,6 +311,29 @@ struct Between {
   }
 };
 
+#if defined(IMAGESAVER_AVX2_PATHS)
+// The blurred fill's mix of two widened rows, 32 canvas bytes at a time,
+// from a 32-byte aligned start; returns where it stopped. The same sums as
+// the narrower loop, so every processor fills the same pixels.
+__attribute__((target("avx2"))) std::size_t MixWide(std::uint8_t* o, const std::uint16_t* a, const std::int16_t* d,
+                                                    std::int16_t f, std::size_t from, std::size_t to) {
+  const __m256i ff = _mm256_set1_epi16(f);
+  for (; from + 32 <= to; from += 32) {
+    const __m256i lo = _mm256_add_epi16(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + from)),
+        _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + from)), ff), 8));
+    const __m256i hi = _mm256_add_epi16(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + from + 16)),
+        _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + from + 16)), ff),
+                          8));
+    // The pack works within each 16-byte half: put the four quarters back in order.
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(o + from),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8));
+  }
+  return from;
+}
+#endif
+
 }  // namespace
 
 void FillBlurredCover(TBitmap& out, const TBitmap& picture, const Rect& covered) {
@@ -395,6 +421,12 @@ void FillBlurredCover(TBitmap& out, const TBitmap& picture, const Rect& covered)
 #if defined(__SSE2__)
     // The canvas is written, never read: stores that bypass the cache do
     // not first fetch what they overwrite, which halves the traffic.
+#if defined(IMAGESAVER_AVX2_PATHS)
+    if (HasAvx2()) {
+      while (from < to && (reinterpret_cast<std::uintptr_t>(o + from) & 31) != 0) one(from++);
+      from = MixWide(o, a, d, f, from, to);
+    }
+#endif
     while (from < to && (reinterpret_cast<std::uintptr_t>(o + from) & 15) != 0) one(from++);
     const __m128i ff = _mm_set1_epi16(f);
     for (; from + 16 <= to; from += 16) {

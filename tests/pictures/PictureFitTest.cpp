@@ -130,5 +130,31 @@ TEST(BlurredCover, WritesAllButThePartLeftForThePicture) {
   FillBlurredCover(none, canvas);
 }
 
+// A picture brightening from left to right gives a cover that brightens
+// the same way across the whole row, every stretch of it filled in order,
+// whichever width of routine the processor runs.
+TEST(BlurredCover, KeepsThePicturesOrderAcrossTheRow) {
+  TBitmap picture(300, 200);
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) {
+      const int v = x * 255 / (picture.Width() - 1);
+      picture.SetPixel(x, y, RGB(v, v / 2, 255 - v));
+    }
+  for (const Rect covered : {Rect(), Rect(170, 0, 470, 200), Rect(3, 0, 5, 200)}) {
+    TBitmap canvas(640, 200);
+    FillBlurredCover(canvas, picture, covered);
+    for (int y = 0; y < canvas.Height(); ++y) {
+      int last = -1;
+      for (int x = 0; x < canvas.Width(); ++x) {
+        if (covered.Contains(x, y)) continue;
+        const TColor p = canvas.Pixel(x, y);
+        ASSERT_GE(RedOf(p), last) << x << "," << y;
+        last = RedOf(p);
+      }
+      ASSERT_GT(last, 80) << "the right end is bright, row " << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace imagesaver
