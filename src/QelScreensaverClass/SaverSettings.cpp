@@ -7,9 +7,9 @@
 
 namespace imagesaver {
 namespace {
-const char* const kSet = "Set";
-const char* const kCaption = "Caption";
-const char* const kTransitions = "Transitions";
+constexpr const char* kSet = "Set";
+constexpr const char* kCaption = "Caption";
+constexpr const char* kTransitions = "Transitions";
 
 using S = TSaverSetting;
 // The field a key fills; its type says how the value is read and written.
@@ -127,6 +127,9 @@ template <class... Ts>
 struct Overloaded : Ts... {
   using Ts::operator()...;
 };
+// Not every compiler deduces an aggregate's arguments by itself yet.
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 void ReadKey(TIniFile& f, const SettingKey& k, const S& defaults, S& s) {
   std::visit(Overloaded{
