@@ -74,14 +74,10 @@ std::vector<Monitor> X11Display::Monitors() {
   if (monitors.empty())
     monitors.push_back(
         Monitor{Rect(0, 0, DisplayWidth(display_, Screen()), DisplayHeight(display_, Screen())), true});
+  std::stable_partition(monitors.begin(), monitors.end(), [](const Monitor& m) { return m.primary; });
   return monitors;
 }
 
-Rect X11Display::PrimaryMonitor() {
-  const std::vector<Monitor> monitors = Monitors();
-  for (const Monitor& m : monitors)
-    if (m.primary) return m.bounds;
-  return monitors.front().bounds;
-}
+Rect X11Display::PrimaryMonitor() { return Monitors().front().bounds; }
 
 }  // namespace imagesaver::x11

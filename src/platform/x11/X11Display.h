@@ -29,7 +29,7 @@ class X11Display {
   ::Display* Get() const { return display_; }
   int Screen() const { return DefaultScreen(display_); }
   ::Window Root() const { return RootWindow(display_, Screen()); }
-  // The monitors, in root coordinates; at least one.
+  // The monitors, in root coordinates, the primary first; at least one.
   std::vector<Monitor> Monitors();
   // The primary monitor (or the first).
   Rect PrimaryMonitor();

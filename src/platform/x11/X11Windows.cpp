@@ -6,7 +6,6 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -108,10 +107,8 @@ class X11WindowShells::Window : public ISaverPreviewWindow {
     // each, the primary's first; a monitor that has gone gets none.
     std::vector<Rect> parts{whole};
     if (OverMonitors()) {
-      std::vector<Monitor> monitors = shells_.display_.Monitors();
-      std::stable_partition(monitors.begin(), monitors.end(), [](const Monitor& m) { return m.primary; });
       parts.clear();
-      for (const Monitor& m : monitors) parts.push_back(m.bounds.Intersect(whole));
+      for (const Monitor& m : shells_.display_.Monitors()) parts.push_back(m.bounds.Intersect(whole));
       if (parts.front().IsEmpty()) parts.front() = whole;
     }
     for (std::size_t i = 0; i < surfaces_.size(); ++i) surfaces_[i]->SetBounds(i < parts.size() ? parts[i] : Rect());
