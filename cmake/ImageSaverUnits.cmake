@@ -15,7 +15,13 @@ function(imagesaver_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}")
+  # The soaks run for minutes: started first, they run beside the quick
+  # tests instead of after them.
+  set(cost)
+  if("soak" IN_LIST T_LABELS)
+    set(cost COST 1000)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}" ${cost})
   # One target builds every threaded test, so the ThreadSanitizer run builds only those.
   if("threads" IN_LIST T_LABELS)
     if(NOT TARGET threads_tests)

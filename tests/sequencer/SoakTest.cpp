@@ -15,20 +15,29 @@
 namespace imagesaver::test {
 namespace {
 
-// Pictures are decoded on a new worker thread each, and glibc gives new
-// threads heaps of their own (up to eight a processor), each keeping some
-// freed memory: the peak then creeps up over the first few thousand
-// pictures before it settles, leak or none. One heap for every thread, as
-// the Windows process heap is, keeps what the soak measures to the saver's
-// own memory.
-constexpr const char* kOneHeap = "GLIBC_TUNABLES=glibc.malloc.arena_max=1";
-// Small frames come and go in many sizes too: left to itself glibc moves its
-// threshold for mapping a block on its own up past them and then packs them
-// into the heap, where the holes between them let the peak creep up now and
-// then, as timing between the threads places them. A fixed threshold gives
-// every such block a mapping of its own, returned when freed, so the peak is
-// what the saver holds. (Big photos are mapped on their own anyway.)
+// What both soaks measure is the saver's own memory, not where glibc's
+// allocator leaves freed memory resident:
+// - Pictures are decoded on a new worker thread each, and glibc gives new
+//   threads heaps of their own (up to eight a processor), each keeping some
+//   freed memory: the peak then creeps up over the first few thousand
+//   pictures before it settles, leak or none. One heap for every thread, as
+//   the Windows process heap is.
+// - Left to itself, glibc moves its threshold for mapping a block on its own
+//   up past every block it has freed, up to 32 MB, and then packs such
+//   blocks into the heap. Small frames come in many sizes, and a 4K frame of
+//   three bytes a pixel (24 MB) is under that limit: in the heap, the holes
+//   between them stay resident and the peak goes up by a frame now and
+//   then, as timing between the threads places them. A fixed threshold gives
+//   every such block a mapping of its own, returned when freed, so the peak
+//   is what the saver holds.
 constexpr const char* kOneHeapOwnMappings = "GLIBC_TUNABLES=glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=262144";
+// The same for big photos, whose frames then come fresh from the system
+// every time: in huge pages where the system offers them, so that costs a
+// few page faults a frame rather than thousands (a third off the run). Only
+// the time changes; in a small process the heap's growth in huge pages
+// would be too coarse for the peak to compare.
+constexpr const char* kOneHeapOwnHugeMappings =
+    "GLIBC_TUNABLES=glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=262144:glibc.malloc.hugetlb=1";
 
 // The lines in which a run reported its memory.
 std::vector<std::string> MemoryReports(const ToolResult& r) {
@@ -122,7 +131,7 @@ TEST(SlideshowSoak, AThousandBigPhotosKeepMemoryFlat) {
   const std::string total = std::to_string(pictures);
   const auto r = RunTool({"--program", dir / "big.scr", "/s", "--screen", "3840x2160", "--run-ms", "999999999",
                           "--memory-at", std::to_string(early) + "," + total},
-                         {"ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1", kOneHeap});
+                         {"ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1", kOneHeapOwnHugeMappings});
   ASSERT_EQ(r.status, 0) << r.out;
   const std::vector<std::string> memory = MemoryReports(r);
   ASSERT_EQ(memory.size(), 2u) << r.out;
