@@ -4,6 +4,8 @@
 
 #include <libheif/heif.h>
 
+#include "Daskelscreen/HeifCanvas.h"
+
 namespace imagesaver {
 namespace {
 
@@ -37,6 +39,9 @@ struct Context {
 
 TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background) {
   if (size == 0) Fail("empty file");
+  // A grid or overlay canvas is made at the size its data states, whatever
+  // size the file gives the picture: it is held to the same bound.
+  for (const HeifCanvas& c : DerivedCanvases(data, size)) CheckDecodedSize(c.width, c.height, "HEIC file");
   StartLibrary();
   Context ctx;
   if (!ctx.c) Fail("out of memory");

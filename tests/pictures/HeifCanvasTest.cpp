@@ -1,0 +1,117 @@
+// The canvases of a HEIF file's grids and overlays, read from its boxes
+// before the decoding library makes them.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <string>
+#include <vector>
+
+#include "Daskelscreen/HeifCanvas.h"
+#include "Daskelscreen/HeifDecoder.h"
+#include "pictures/PictureFixtures.h"
+
+using namespace imagesaver;
+using namespace imagesaver::fixtures;
+
+namespace {
+
+std::vector<HeifCanvas> Canvases(const std::string& file) {
+  return DerivedCanvases(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+}
+
+std::string Be(std::uint64_t v, int bytes) {
+  std::string s;
+  for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+std::string Box(const char* type, const std::string& body) { return Be(8 + body.size(), 4) + type + body; }
+std::string FullBox(const char* type, int version, const std::string& body) {
+  return Box(type, Be(version, 1) + Be(0, 3) + body);
+}
+
+// A file of two items, a coded picture and a derived one of the given type,
+// whose data is placed as the item location box's version and construction
+// method say: 0 in the file (an mdat after the meta box), 1 in the item data
+// box, 2 in another item.
+struct Layout {
+  const char* name;
+  int infeVersion, ilocVersion, method;
+  const char* type;
+  std::string data;
+  std::vector<HeifCanvas> expected;
+};
+
+std::string FileOf(const Layout& l) {
+  const int idBytes = l.infeVersion == 2 ? 2 : 4;
+  const auto infe = [&](int id, const char* type) {
+    return FullBox("infe", l.infeVersion, Be(id, idBytes) + Be(0, 2) + type + std::string(1, '\0'));
+  };
+  const std::string iinf = FullBox("iinf", 0, Be(2, 2) + infe(1, "hvc1") + infe(2, l.type));
+  const std::string ftyp = Box("ftyp", "heic" + Be(0, 4) + "mif1heic");
+  const auto iloc = [&](std::uint32_t offset) {
+    const int ids = l.ilocVersion < 2 ? 2 : 4;
+    std::string body = Be(0x44, 1) + Be(0, 1) + Be(1, ids) + Be(2, ids);
+    if (l.ilocVersion > 0) body += Be(l.method, 2);
+    body += Be(0, 2) + Be(1, 2) + Be(offset, 4) + Be(l.data.size(), 4);
+    return FullBox("iloc", l.ilocVersion, body);
+  };
+  const auto meta = [&](std::uint32_t offset) {
+    std::string inside = FullBox("hdlr", 0, Be(0, 4) + "pict" + Be(0, 12) + '\0') + FullBox("pitm", 0, Be(2, 2)) +
+                         iinf + iloc(offset);
+    if (l.method == 1) inside += Box("idat", l.data);
+    return FullBox("meta", 0, inside);
+  };
+  if (l.method != 0) return ftyp + meta(0);
+  // The data's place in the file: after the meta box and the mdat's header.
+  const auto at = static_cast<std::uint32_t>(ftyp.size() + meta(0).size() + 8);
+  return ftyp + meta(at) + Box("mdat", l.data);
+}
+
+class HeifCanvasLayouts : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(HeifCanvasLayouts, AreReadWhereverTheItemDataLies) {
+  EXPECT_EQ(Canvases(FileOf(GetParam())), GetParam().expected);
+}
+
+const std::string kFill(8, '\x7f');
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HeifCanvasLayouts,
+    ::testing::Values(
+        Layout{"grid_in_the_item_data_box", 2, 1, 1, "grid", Be(0, 4) + Be(640, 2) + Be(480, 2), {{640, 480}}},
+        Layout{"grid_in_the_file_32_bit_sizes", 2, 0, 0, "grid", Be(0, 1) + Be(1, 1) + Be(0x0101, 2) + Be(70000, 4) + Be(3, 4),
+               {{70000, 3}}},
+        Layout{"overlay_with_32_bit_item_numbers", 3, 2, 1, "iovl", Be(0, 2) + kFill + Be(100, 2) + Be(200, 2),
+               {{100, 200}}},
+        Layout{"grid_data_cut_short", 2, 1, 1, "grid", Be(0, 4) + Be(640, 2), {}},
+        Layout{"grid_data_in_another_item", 2, 1, 2, "grid", Be(0, 4) + Be(640, 2) + Be(480, 2), {}},
+        Layout{"coded_pictures_only", 2, 1, 1, "hvc1", Be(0, 4) + Be(640, 2) + Be(480, 2), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+long PeakResidentKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// The library writes pictures as grids of coded tiles; one whose grid states
+// a canvas of 30000x30000 is refused before the library makes that canvas
+// (over a gigabyte, which it would fill before the decoded size is known).
+TEST(HeifDecoder, RefusesAGridCanvasOverTheBoundBeforeMakingIt) {
+  std::string heif = EncodeHeif(PhotoLike(24, 16, 4));
+  ASSERT_EQ(Canvases(heif), (std::vector<HeifCanvas>{{24, 16}}));
+  EXPECT_EQ(DecodeHeif(heif, RGB(0, 0, 0)).Width(), 24);
+
+  // The grid's data is the item data box's: version, flags, rows and
+  // columns, then the canvas in 16 bits.
+  const std::size_t idat = heif.find("idat");
+  ASSERT_NE(idat, std::string::npos);
+  heif.replace(idat + 4 + 4, 4, Be(30000, 2) + Be(30000, 2));
+  ASSERT_EQ(Canvases(heif), (std::vector<HeifCanvas>{{30000, 30000}}));
+  const long before = PeakResidentKb();
+  EXPECT_THROW(DecodeHeif(heif, RGB(0, 0, 0)), PictureError);
+  EXPECT_LT(PeakResidentKb() - before, 64 * 1024);
+}
+
+}  // namespace
