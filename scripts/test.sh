@@ -45,8 +45,20 @@ for f in build/fuzz/tests/fuzz/fuzz_*; do
   seeds=tests/fuzz/corpus/${name#fuzz_}
   [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
   echo "--- $name"
-  "$f" "$corpus" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 2>&1 | tail -n 3
-  rm -rf "$corpus"
+  # A finding stops the run; what the fuzzer said about it is shown whole.
+  log=$(mktemp)
+  if ! "$f" "$corpus" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+      -artifact_prefix="$corpus/" >"$log" 2>&1; then
+    grep -v '^#[0-9]' "$log" | tail -n 60
+    for a in "$corpus"/{crash,oom,leak,timeout}-*; do
+      [ -e "$a" ] || continue
+      echo "--- the input, $(basename "$a")"
+      od -A d -t x1 "$a" | head -n 40
+    done
+    exit 1
+  fi
+  tail -n 3 "$log"
+  rm -rf "$corpus" "$log"
 done
 
 step "Windows builds"
