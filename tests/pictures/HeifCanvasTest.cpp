@@ -57,7 +57,7 @@ std::string FileOf(const Layout& l) {
     return FullBox("iloc", l.ilocVersion, body);
   };
   const auto meta = [&](std::uint32_t offset) {
-    std::string inside = FullBox("hdlr", 0, Be(0, 4) + "pict" + Be(0, 12) + '\0') + FullBox("pitm", 0, Be(2, 2)) +
+    std::string inside = FullBox("hdlr", 0, Be(0, 4) + "pict" + std::string(13, '\0')) + FullBox("pitm", 0, Be(2, 2)) +
                          iinf + iloc(offset);
     if (l.method == 1) inside += Box("idat", l.data);
     return FullBox("meta", 0, inside);
