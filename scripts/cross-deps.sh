@@ -3,14 +3,14 @@
 # giflib, zlib, libpng, libwebp, libde265, libheif, pixman, libmpg123 and
 # libout123) from Debian's source packages as
 # static mingw libraries: i686 for the product, x86_64 for the test build that
-# runs under 64-bit Wine. Each result lives outside the work tree in a folder
+# runs under 64-bit Wine (default: i686 only). Each result lives outside the work tree in a folder
 # keyed by the source versions, the target and this script, with a link named
 # after the target's processor; when that folder is complete nothing is done.
 #   scripts/cross-deps.sh [i686|x86_64]...
 set -euo pipefail
 cache=${IMAGESAVER_CACHE:-$HOME/.cache/imagesaver}
 sources=(libjpeg-turbo giflib zlib libpng1.6 libwebp libde265 libheif pixman mpg123)
-if [ $# -eq 0 ]; then set -- i686 x86_64; fi
+if [ $# -eq 0 ]; then set -- i686; fi
 if [ $# -gt 1 ]; then
   for cpu in "$@"; do "$0" "$cpu"; done
   exit 0

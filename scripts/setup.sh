@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs everything the builds and the tests need on a fresh Debian 12 machine,
-# then cross-builds the third-party libraries of the Windows target into a cache
-# keyed by their versions. Safe to run again: a second run takes seconds.
+# then cross-builds the third-party libraries of the Windows targets named
+# (default: i686, the product's) into a cache keyed by their versions; "none"
+# builds none. Safe to run again: a second run takes seconds.
+#   scripts/setup.sh [i686|x86_64|none]...
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -36,17 +38,56 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   as_root dpkg --add-architecture i386
   need_update=1
 fi
-src_list=/etc/apt/sources.list.d/imagesaver-src.sources
-if [ ! -f "$src_list" ]; then
-  as_root tee "$src_list" >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-  need_update=1
-fi
+# Source packages and backports come from the archive the machine's own apt
+# sources name for its release, so the set-up works behind any mirror.
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+machine_entries() {  # machine_entries TYPE SUITE...: the machine's entries for its release, retyped and resuited
+  local type=$1; shift
+  local f deb822
+  deb822=$(for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    case $f in */imagesaver-*) continue;; esac
+    awk -v RS= -v ORS='\n\n' -v type="$type" -v suites="$*" -v release="$codename" '
+      /(^|\n)Types:([^\n]* )?deb( |\n|$)/ && $0 ~ ("(^|\n)Suites:([^\n]* )?" release "( |\n|$)") && !/(^|\n)Enabled: *no/ {
+        n = split($0, lines, "\n"); out = ""
+        for (i = 1; i <= n; i++) {
+          if (lines[i] ~ /^#/) continue
+          if (lines[i] ~ /^Types:/) lines[i] = "Types: " type
+          else if (lines[i] ~ /^Suites:/) lines[i] = "Suites: " suites
+          out = out lines[i] "\n"
+        }
+        printf "%s\n", out
+      }' "$f"
+  done)
+  [ -n "$deb822" ] && { printf '%s\n' "$deb822"; return 0; }
+  # One-line entries only where the machine has no deb822 entry for its release.
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    awk -v type="$type" -v suites="$*" -v release="$codename" '
+      $1 == "deb" {
+        i = 2; opts = ""
+        if ($2 ~ /^\[/) { while ($i !~ /\]$/) { opts = opts $i " "; i++ } opts = opts $i " "; i++ }
+        if ($(i + 1) != release) next
+        comps = ""; for (j = i + 2; j <= NF; j++) comps = comps " " $j
+        n = split(suites, s, " ")
+        for (k = 1; k <= n; k++) printf "%s %s%s %s%s\n", (type == "deb-src" ? "deb-src" : "deb"), opts, $i, s[k], comps
+      }' "$f"
+  done
+}
+write_entries() {  # write_entries FILE TYPE SUITE...: the entries in FILE, replacing an older one
+  local file=$1; shift
+  local entries; entries=$(machine_entries "$@")
+  if [ -z "$entries" ]; then
+    echo "setup: no apt source of this machine names the $codename archive" >&2
+    return 1
+  fi
+  case $entries in deb*) file=${file%.sources}.list;; esac
+  if [ ! -f "$file" ] || [ "$(cat "$file")" != "$entries" ]; then
+    printf '%s\n' "$entries" | as_root tee "$file" >/dev/null
+    need_update=1
+  fi
+}
+write_entries /etc/apt/sources.list.d/imagesaver-src.sources deb-src "$codename" "$codename-updates"
 
 todo=$(missing)
 if [ -n "$todo" ] || [ -n "${need_update:-}" ]; then
@@ -62,19 +103,10 @@ fi
 # bookworm-backports works (scripts/wine32.sh decides how Wine runs).
 if ! timeout 60 /usr/lib/wine/wine --version >/dev/null 2>&1 &&
    ! qemu-i386 --version 2>/dev/null | grep -qE 'version (1[0-9]|[2-9][0-9])\.'; then
-  backports=/etc/apt/sources.list.d/imagesaver-backports.sources
-  if [ ! -f "$backports" ]; then
-    as_root tee "$backports" >/dev/null <<'SRC'
-Types: deb
-URIs: http://deb.debian.org/debian
-Suites: bookworm-backports
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-  fi
+  write_entries /etc/apt/sources.list.d/imagesaver-backports.sources deb "$codename-backports"
   as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends -t bookworm-backports qemu-user
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends -t "$codename-backports" qemu-user
 fi
 [ "$("$here/wine32.sh" how)" != none ] || echo "setup: this machine cannot run 32-bit Wine; the Windows tests will not run" >&2
 
-"$here/cross-deps.sh"
+[ "${1:-}" = none ] || "$here/cross-deps.sh" "$@"
