@@ -4,14 +4,11 @@
 #include "Daskelscreen/PictureFormats.h"
 #include "QelScreensaverClass/PathHelpers.h"
 #include "QelScreensaverClass/Screensaver.h"
+#include "base/Wildcard.h"
 
 namespace imagesaver {
 namespace {
 const std::string kResource = "(Resource) ";
-
-bool IsAscii(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 }  // namespace
 
 bool TScreensaver::ResolveMediaEntry(std::string& entry) {
@@ -37,6 +34,7 @@ bool TScreensaver::ResolveMediaEntry(std::string& entry) {
 
 void TScreensaver::LoadMediaList(const std::string& section, TStringList& list) {
   if (!SettingsFile) return;
+  listNames_.reset();
   IFileSystem& fs = host_.FileSystem;
   const bool pictures = &list == &Settings.PictureList;
   const bool web = &list == &Settings.WebList;
@@ -57,37 +55,63 @@ void TScreensaver::LoadMediaList(const std::string& section, TStringList& list) 
   }
 }
 
-void TScreensaver::AddPictureFolder(const std::string& folder, TStringList& list) {
-  if (!host_.FileSystem.DirectoryExists(folder)) return;
-  for (const PictureFormat& format : PictureFormats())
-    for (std::string_view mask : format.folderMasks) AddFolderFiles(folder, std::string(mask), list);
+class TScreensaver::TListNames {
+ public:
+  TListNames(TStringList& list, ICollation& collation) : list_(list), collation_(collation) {}
+  bool Of(const TStringList& list) const { return &list == &list_ && indexed_ <= list.size(); }
+  // Appends the name unless the list holds it already.
+  void AddNew(const std::string& name) {
+    CatchUp();
+    if (!keys_.insert(collation_.SortKey(name)).second) return;
+    list_.push_back(name);
+    ++indexed_;
+  }
+
+ private:
+  void CatchUp() {
+    for (; indexed_ < list_.size(); ++indexed_) keys_.insert(collation_.SortKey(list_[indexed_]));
+  }
+  TStringList& list_;
+  ICollation& collation_;
+  std::size_t indexed_ = 0;
+  std::unordered_set<std::string> keys_;
+};
+
+TScreensaver::TListNames& TScreensaver::NamesOf(TStringList& list) {
+  if (!listNames_ || !listNames_->Of(list)) listNames_ = std::make_shared<TListNames>(list, host_.Collation);
+  return *listNames_;
 }
 
-bool TScreensaver::ContainsNoCase(const TStringList& list, const std::string& name) {
-  for (const std::string& item : list)
-    if (item.size() == name.size() || !IsAscii(item) || !IsAscii(name))
-      if (host_.Collation.CompareNoCase(item, name) == 0) return true;
-  return false;
+void TScreensaver::AddPictureFolder(const std::string& folder, TStringList& list) {
+  if (!host_.FileSystem.DirectoryExists(folder)) return;
+  // The folder is read once; each format's masks pick from what it holds.
+  TStringList names;
+  ListFiles(folder, "*", names);
+  for (const PictureFormat& format : PictureFormats())
+    for (std::string_view mask : format.folderMasks) AddMatchingFiles(folder, names, mask, list);
 }
 
 void TScreensaver::AddFolderFiles(const std::string& folder, const std::string& mask, TStringList& list) {
   TStringList names;
   ListFiles(folder, mask, names);
+  AddMatchingFiles(folder, names, mask, list);
+}
+
+void TScreensaver::AddMatchingFiles(const std::string& folder, const TStringList& names, std::string_view mask,
+                                    TStringList& list) {
   ICollation& collation = host_.Collation;
-  std::stable_sort(names.begin(), names.end(),
-                   [&](const std::string& a, const std::string& b) { return collation.CompareNoCase(a, b) < 0; });
-  // ASCII names are looked up by their lower-case form; others go through
-  // the locale's comparison, which also folds accented letters.
-  std::unordered_set<std::string> present;
-  for (const std::string& item : list)
-    if (IsAscii(item)) present.insert(LowerCase(item));
-  for (const std::string& name : names) {
-    std::string full = folder + name;
-    bool known = IsAscii(full) ? present.count(LowerCase(full)) != 0 : ContainsNoCase(list, full);
-    if (known) continue;
-    list.push_back(full);
-    if (IsAscii(full)) present.insert(LowerCase(full));
-  }
+  struct Sorted {
+    std::string key;
+    const std::string* name;
+  };
+  std::vector<Sorted> matching;
+  for (const std::string& name : names)
+    if (MatchesMask(name, mask)) matching.push_back({collation.SortKey(name), &name});
+  std::sort(matching.begin(), matching.end(), [](const Sorted& a, const Sorted& b) {
+    return a.key != b.key ? a.key < b.key : *a.name < *b.name;
+  });
+  TListNames& present = NamesOf(list);
+  for (const Sorted& m : matching) present.AddNew(folder + *m.name);
 }
 
 void TScreensaver::AddShortcutFolder(const std::string& folder, TStringList& list) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QelScreensaverClass/IniFile.h"
@@ -76,7 +77,14 @@ class TScreensaver {
   const std::vector<std::string>& Arguments() const { return arguments_; }
 
  private:
-  bool ContainsNoCase(const TStringList& list, const std::string& name);
+  // The names a list holds, without regard to case, kept up with the list as
+  // it grows: a folder's files are each looked up in it at once.
+  class TListNames;
+  TListNames& NamesOf(TStringList& list);
+  // Appends folder + each name that matches the mask and that the list
+  // does not hold yet, in the locale's order of the names.
+  void AddMatchingFiles(const std::string& folder, const TStringList& names, std::string_view mask, TStringList& list);
+  std::shared_ptr<TListNames> listNames_;
 
   TSaverHost host_;
   std::string programFileName_;

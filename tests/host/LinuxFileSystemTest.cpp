@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
@@ -79,6 +80,23 @@ TEST_F(LinuxFileSystemTest, ReplaceKeepsPermissionsAndLeavesReadOnlyFilesAlone) 
     EXPECT_EQ(Mode(path), c.mode);
     ::unlink(path.c_str());
   }
+}
+
+// Folders list their regular files, whatever the listing says of them: a
+// link counts as what it points to.
+TEST_F(LinuxFileSystemTest, ListsRegularFilesAndLinksToThem) {
+  Write("a.jpg", "x");
+  Write("B.JPG", "x");
+  Write("c.gif", "x");
+  ASSERT_EQ(::mkdir((dir + "/d.jpg").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("a.jpg", (dir + "/e.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink("d.jpg", (dir + "/f.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink("none.jpg", (dir + "/g.jpg").c_str()), 0);
+  auto names = fs.ListFiles(dir, "*.jpg");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"B.JPG", "a.jpg", "e.jpg"}));
+  names = fs.ListFiles(dir, "*");
+  EXPECT_EQ(names.size(), 4u);
 }
 
 // Things that are no regular file under the names of pictures and settings.

@@ -89,6 +89,18 @@ TEST_F(MediaLists, DuplicatesDirectAndThroughFolders) {
             (TStringList{"C:\\Pics\\A.JPG", "C:\\Pics\\a.jpg", "C:\\Pics\\b.jpg", "C:\\Pics\\b.jpg"}));
 }
 
+// Letters beyond ASCII fold too, and a folder listed twice, or a folder of
+// which a picture was listed before it, adds each picture once. (A native
+// file system may hold names that differ only in case: the first stands.)
+TEST_F(MediaLists, FoldersAddOnlyWhatTheListDoesNotHoldWhateverTheCase) {
+  for (const char* f : {"C:\\Pics\\\xC3\x84rger.jpg", "C:\\Pics\\\xC3\xA4rger.jpg", "C:\\Pics\\\xC3\xA9t\xC3\xA9.jpg",
+                        "C:\\Pics\\b.jpg"})
+    fs.AddFile(f);
+  auto saver = Load("[Pictures]\r\nC:\\Pics\\\xC3\xA9t\xC3\xA9.jpg=1\r\nC:\\PICS\\=1\r\nC:\\Pics\\=1\r\n");
+  EXPECT_EQ(saver->Settings.PictureList,
+            (TStringList{"C:\\Pics\\\xC3\xA9t\xC3\xA9.jpg", "C:\\PICS\\b.jpg", "C:\\PICS\\\xC3\x84rger.jpg"}));
+}
+
 TEST_F(MediaLists, WebFolderGivesTheAddressesOfItsShortcuts) {
   fs.AddFile("C:\\Links\\one.url", "[InternetShortcut]\r\nURL=http://one.example/\r\n");
   fs.AddFile("C:\\Links\\none.url", "[InternetShortcut]\r\nIconIndex=0\r\n");

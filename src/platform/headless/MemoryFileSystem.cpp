@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/posix/Wildcard.h"
+#include "base/Wildcard.h"
 
 namespace imagesaver::headless {
 namespace {
@@ -121,7 +121,7 @@ std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& folder, 
     if (k.find('\\', prefix.size()) != std::string::npos) continue;
     const File& f = files_.at(k);
     std::string name = f.path.substr(f.path.find_last_of('\\') + 1);
-    if (posix::MatchesMask(name, mask)) names.push_back(name);
+    if (MatchesMask(name, mask)) names.push_back(name);
   }
   return names;
 }

@@ -11,7 +11,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform/posix/Wildcard.h"
+#include "base/Wildcard.h"
 
 namespace imagesaver::posix {
 namespace {
@@ -106,12 +106,18 @@ std::vector<std::string> LinuxFileSystem::ListFiles(const std::string& path, con
   if (folder.empty()) return names;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return names;
-  std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  const int fd = ::dirfd(dir);
   while (dirent* e = ::readdir(dir)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    if (!FileExists(base + name) || !MatchesMask(name, mask)) continue;
-    names.push_back(name);
+    const char* name = e->d_name;
+    if (!MatchesMask(name, mask)) continue;
+    // The listing says what most entries are; a link, or a file system that
+    // does not say, is asked about (a link counts as what it points to).
+    bool regular = e->d_type == DT_REG;
+    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      struct stat st{};
+      regular = ::fstatat(fd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+    }
+    if (regular) names.emplace_back(name);
   }
   ::closedir(dir);
   return names;

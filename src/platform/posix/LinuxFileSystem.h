@@ -2,7 +2,8 @@
 // The real file system of a native build: paths are the system's own (a
 // slash between folders, names as UTF-8 bytes), ReplaceFile writes a
 // temporary file beside the target and renames it over it. Only regular
-// files count as files; a pipe is opened without blocking and refused. The
+// files count as files; a pipe is opened without blocking and refused;
+// folders are listed from what the listing says of each entry. The
 // Windows paths of a settings file work too: a backslash separates folders
 // like a slash, and a drive letter names the folder it is mapped to (a path
 // on a drive without a folder names nothing).

@@ -36,17 +36,50 @@ std::uint32_t Next(const std::string& s, std::size_t& i) {
   return cp;
 }
 
+std::uint32_t Lower(std::uint32_t c) {
+  locale_t loc = Utf8Locale();
+  return loc ? static_cast<std::uint32_t>(towlower_l(static_cast<wint_t>(c), loc)) : c;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 }  // namespace
 
+std::string NativeCollation::SortKey(const std::string& s) {
+  std::string key;
+  key.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    AppendUtf8(key, Lower(Next(s, i)));
+  }
+  return key;
+}
+
 int NativeCollation::CompareNoCase(const std::string& a, const std::string& b) {
-  locale_t loc = Utf8Locale();
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
-    std::uint32_t x = Next(a, i), y = Next(b, j);
-    if (loc) {
-      x = static_cast<std::uint32_t>(towlower_l(static_cast<wint_t>(x), loc));
-      y = static_cast<std::uint32_t>(towlower_l(static_cast<wint_t>(y), loc));
-    }
+    const std::uint32_t x = Lower(Next(a, i)), y = Lower(Next(b, j));
     if (x != y) return x < y ? -1 : 1;
   }
   if (i < a.size()) return 1;

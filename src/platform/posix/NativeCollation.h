@@ -11,6 +11,9 @@ namespace imagesaver::posix {
 class NativeCollation : public ICollation {
  public:
   int CompareNoCase(const std::string& a, const std::string& b) override;
+  // Each character lower-cased, written again as UTF-8 (whose byte order is
+  // the order of code points).
+  std::string SortKey(const std::string& s) override;
 };
 
 }  // namespace imagesaver::posix

@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "base/AsciiText.h"
+#include "base/Wildcard.h"
+
 // The host interface's own names, not the ANSI/wide macros of windows.h.
 #undef ReplaceFile
 #undef DeleteFile
@@ -28,22 +31,6 @@ bool WriteNew(const std::string& path, const std::string& data) {
   ok = ::CloseHandle(h) && ok;
   if (!ok) ::DeleteFileA(path.c_str());
   return ok;
-}
-
-bool Matches(const char* name, const char* mask) {
-  for (; *mask; ++mask, ++name) {
-    if (*mask == '*') {
-      for (const char* s = name;; ++s) {
-        if (Matches(s, mask + 1)) return true;
-        if (!*s) return false;
-      }
-    }
-    if (!*name) return false;
-    if (*mask != '?' && ::CharLowerA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(static_cast<unsigned char>(*mask)))) !=
-                             ::CharLowerA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(static_cast<unsigned char>(*name)))))
-      return false;
-  }
-  return !*name;
 }
 
 // The start of a file on a disk: its first bytes bytes, or, with whole, all
@@ -108,7 +95,7 @@ std::vector<std::string> Win32FileSystem::ListFiles(const std::string& folder, c
     if (name == "." || name == ".." || (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
       continue;
     // "*.jpg" also finds "x.jpeg" through its short name; keep to the mask.
-    if (!Matches(name.c_str(), mask.c_str())) continue;
+    if (!MatchesMask(name, mask)) continue;
     names.push_back(name);
   } while (::FindNextFileA(h, &fd));
   ::FindClose(h);
@@ -247,6 +234,23 @@ int Win32Collation::CompareNoCase(const std::string& a, const std::string& b) {
                            static_cast<int>(b.size()));
   if (r == 0) return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
   return r - CSTR_EQUAL;
+}
+
+std::string Win32Collation::SortKey(const std::string& s) {
+  const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+  const int length = static_cast<int>(s.size());
+  std::string key;
+  if (int n = ::LCMapStringA(LOCALE_USER_DEFAULT, flags, s.data(), length, nullptr, 0); n > 0) {
+    key.resize(static_cast<std::size_t>(n));
+    n = ::LCMapStringA(LOCALE_USER_DEFAULT, flags, s.data(), length, key.data(), n);
+    key.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  }
+  if (key.empty()) {
+    // Without a key from the system: ASCII letters folded, the rest as it is.
+    key = s;
+    for (char& c : key) c = AsciiLower(c);
+  }
+  return key;
 }
 
 }  // namespace imagesaver::win32

@@ -49,6 +49,8 @@ class Win32DateFormat : public IDateFormat {
 class Win32Collation : public ICollation {
  public:
   int CompareNoCase(const std::string& a, const std::string& b) override;
+  // The locale's own sort key, which orders as CompareStringA does.
+  std::string SortKey(const std::string& s) override;
 };
 
 }  // namespace imagesaver::win32
