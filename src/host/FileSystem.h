@@ -14,11 +14,17 @@
 
 namespace imagesaver {
 
-// What tells one version of a file from another: its size and the time it
-// was last written, in the system's own units.
+// What tells one version of a file from another: its size, the time it was
+// last written, the time its entry last changed (a copy that keeps the
+// written time, or a change of attributes, moves it) and which file the
+// name stands for (a file renamed over it is another), each in the system's
+// own units; 0 where the system cannot say.
 struct TFileStamp {
   std::uint64_t size = 0;
   std::int64_t written = 0;
+  std::int64_t changed = 0;
+  std::uint64_t volume = 0;
+  std::uint64_t identity = 0;
   friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
 };
 
@@ -35,13 +41,18 @@ class IFileSystem {
   virtual std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) = 0;
   // The whole file, or nothing when it cannot be read or is no regular file.
   virtual std::optional<std::string> ReadFile(const std::string& path) = 0;
-  // Creates a new file (never through an existing one); false on failure.
+  // Creates a new file (never through an existing one) that only the
+  // user may read where the system has such a notion; false on failure.
   virtual bool CreateNewFile(const std::string& path, const std::string& data) = 0;
-  // Writes the data to a temporary file in the same folder and renames it
-  // over path, so the old file is either wholly replaced or left intact. The
-  // new file keeps the old one's attributes and permissions; a read-only
-  // file is left as it is (false), as the profile functions leave it, and so
-  // is anything there that is no regular file.
+  // Writes the data to a temporary file in the same folder, flushes it and
+  // renames it over path, so the old file is either wholly replaced or left
+  // intact; a link is written through (the file it names is replaced). The
+  // new file keeps the old one's owner, attributes and permissions; a
+  // read-only file, or one the user may not write, is left as it is
+  // (false), as the profile functions leave it, and so is anything there
+  // that is no regular file. A file the user may write but not replace
+  // (another's file, in a folder the user may not write) is written where
+  // it is. False whenever the data did not reach the disk.
   virtual bool ReplaceFile(const std::string& path, const std::string& data) = 0;
   virtual bool DeleteFile(const std::string& path) = 0;
 

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,6 +81,117 @@ TEST_F(LinuxFileSystemTest, ReplaceKeepsPermissionsAndLeavesReadOnlyFilesAlone) 
     EXPECT_EQ(Mode(path), c.mode);
     ::unlink(path.c_str());
   }
+}
+
+// Saving as another user, from a child process (the tests run as root in
+// CI): true when the replace reported success.
+bool ReplaceAs(uid_t uid, gid_t gid, LinuxFileSystem& fs, const std::string& path, const std::string& data) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+    ::_exit(fs.ReplaceFile(path, data) ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not become user " << uid;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+constexpr uid_t kNobody = 65534;
+
+TEST_F(LinuxFileSystemTest, ReplaceWritesThroughLinksAndLeavesThemLinks) {
+  ASSERT_EQ(::mkdir((dir + "/real").c_str(), 0755), 0);
+  const std::string target = Write("real/Sea Views.002", "old");
+  ASSERT_EQ(::symlink("real/Sea Views.002", (dir + "/inner.002").c_str()), 0);
+  ASSERT_EQ(::symlink((dir + "/inner.002").c_str(), (dir + "/outer.002").c_str()), 0);
+  for (const char* name : {"inner.002", "outer.002"}) {
+    const std::string data = std::string("through ") + name;
+    EXPECT_TRUE(fs.ReplaceFile(dir + "/" + name, data)) << name;
+    EXPECT_EQ(*fs.ReadFile(target), data);
+    struct stat st{};
+    ASSERT_EQ(::lstat((dir + "/" + name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << name << " was replaced by a file";
+  }
+  // A link to a file not there yet makes it.
+  ASSERT_EQ(::symlink("real/new.002", (dir + "/dangling.002").c_str()), 0);
+  EXPECT_TRUE(fs.ReplaceFile(dir + "/dangling.002", "made"));
+  EXPECT_EQ(*fs.ReadFile(dir + "/real/new.002"), "made");
+  // A loop of links is no file to write.
+  ASSERT_EQ(::symlink("loop-b", (dir + "/loop-a").c_str()), 0);
+  ASSERT_EQ(::symlink("loop-a", (dir + "/loop-b").c_str()), 0);
+  EXPECT_FALSE(fs.ReplaceFile(dir + "/loop-a", "x"));
+}
+
+TEST_F(LinuxFileSystemTest, ReplaceKeepsOwnerGroupAndSpecialBits) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file away";
+  const std::string path = Write("Sea Views.002", "old");
+  ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 02640), 0);
+  EXPECT_TRUE(fs.ReplaceFile(path, "new"));
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_gid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 02640u);
+  EXPECT_EQ(*fs.ReadFile(path), "new");
+}
+
+// Whether a user may write is the system's answer, not the mode bits'; a
+// file the user may write but not replace stays where and whose it is.
+TEST_F(LinuxFileSystemTest, ReplaceAsAnotherUserDoesWhatThatUserMay) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  ASSERT_EQ(::mkdir((dir + "/closed").c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((dir + "/closed").c_str(), 0755), 0);
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool written;
+  } cases[] = {
+      {"Sea Views.002", 0644, false},          // root's, not for others: untouched, though the folder is open
+      {"Sea Views.002", 0666, true},           // root's, for everyone: written in place, still root's
+      {"closed/Sea Views.002", 0666, true},    // in a folder nobody may write to: in place
+      {"closed/Sea Views.002", 0644, false},   // neither: a failure, said so
+  };
+  for (const auto& c : cases) {
+    const std::string path = Write(c.name, "old");
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    EXPECT_EQ(ReplaceAs(kNobody, kNobody, fs, path, "new"), c.written) << c.name << " " << std::oct << c.mode;
+    EXPECT_EQ(*fs.ReadFile(path), c.written ? "new" : "old") << c.name;
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << c.name;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+    ::unlink(path.c_str());
+  }
+}
+
+// Which version of a file the saver holds: a copy that keeps the size and
+// the time written, put over the file or renamed over it, is another.
+TEST_F(LinuxFileSystemTest, StampTellsAReplacedFileWithTheSameSizeAndTime) {
+  const std::string path = Write("a.jpg", "first");
+  const timespec times[2] = {{1600000000, 0}, {1600000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const auto before = fs.Stamp(path);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(fs.Stamp(path), before);
+  // cp -p: the same file written again, its time put back.
+  const std::string copy = Write("copy.jpg", "other");
+  ASSERT_EQ(std::system(("cp -p '" + copy + "' '" + path + "'").c_str()), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const auto overwritten = fs.Stamp(path);
+  ASSERT_TRUE(overwritten);
+  EXPECT_EQ(overwritten->size, before->size);
+  EXPECT_EQ(overwritten->written, before->written);
+  EXPECT_NE(overwritten, before);
+  // rsync: a new file renamed over it.
+  const std::string fresh = Write("fresh.jpg", "third");
+  ASSERT_EQ(::utimensat(AT_FDCWD, fresh.c_str(), times, 0), 0);
+  ASSERT_EQ(::rename(fresh.c_str(), path.c_str()), 0);
+  const auto renamed = fs.Stamp(path);
+  ASSERT_TRUE(renamed);
+  EXPECT_EQ(renamed->written, before->written);
+  EXPECT_NE(renamed, overwritten);
 }
 
 // Folders list their regular files, whatever the listing says of them: a

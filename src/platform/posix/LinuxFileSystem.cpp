@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -60,6 +61,30 @@ std::optional<std::string> ReadLimited(const std::string& path, std::uint64_t ma
   }
   ::close(fd);
   return data;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+// The folder's entries on disk too, so a renamed file survives a crash.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// The data over the old bytes, then the file cut to its length, and flushed.
+bool RewriteInPlace(const std::string& path, const std::string& data) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st{};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && WriteAll(fd, data) &&
+            ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  return ok;
 }
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -147,14 +172,16 @@ std::optional<TDate> LinuxFileSystem::ModifiedDate(const std::string& name) {
 std::optional<TFileStamp> LinuxFileSystem::Stamp(const std::string& name) {
   const auto st = StatRegular(SystemPath(name));
   if (!st) return std::nullopt;
-  return TFileStamp{static_cast<std::uint64_t>(st->st_size),
-                    static_cast<std::int64_t>(st->st_mtim.tv_sec) * 1000000000 + st->st_mtim.tv_nsec};
+  const auto nanoseconds = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  return TFileStamp{static_cast<std::uint64_t>(st->st_size), nanoseconds(st->st_mtim), nanoseconds(st->st_ctim),
+                    static_cast<std::uint64_t>(st->st_dev), static_cast<std::uint64_t>(st->st_ino)};
 }
 
 bool LinuxFileSystem::CreateNewFile(const std::string& name, const std::string& data) {
   const std::string path = SystemPath(name);
   if (path.empty()) return false;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  // Only the owner may read it: it holds a picture kept from other eyes.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, data);
   ok = ::close(fd) == 0 && ok;
@@ -163,20 +190,56 @@ bool LinuxFileSystem::CreateNewFile(const std::string& name, const std::string& 
 }
 
 bool LinuxFileSystem::ReplaceFile(const std::string& name, const std::string& data) {
-  const std::string path = SystemPath(name);
+  std::string path = SystemPath(name);
   if (path.empty()) return false;
+  // Through a symbolic link the file it names is replaced; the link stays.
+  for (int hops = 0;; ++hops) {
+    struct stat link{};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+    if (hops == 40) return false;
+    std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return false;
+    target.resize(static_cast<std::size_t>(n));
+    if (target.front() != '/') target = FolderOf(path) + target;
+    path = std::move(target);
+  }
   struct stat st{};
   const bool exists = ::stat(path.c_str(), &st) == 0;
-  // Read-only for everyone, whoever runs us: the saver leaves it alone.
-  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)) return false;
-  const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
-  std::string temp = path + ".tmp-XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  // A file nobody may write is left alone, as the read-only attribute is
+  // on Windows, whoever runs the saver; the system says whether we may
+  // write one that somebody may.
+  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
+    return false;
+  const std::string folder = FolderOf(path);
+
+  // A new file beside the old one, renamed over it once it is on disk.
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // A file we may write in a folder we may not: written where it is.
+    if (fd < 0 && (errno == EACCES || errno == EPERM) && exists) return RewriteInPlace(path, data);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  bool ok = WriteAll(fd, data);
+  bool inPlace = false;
+  if (ok && exists) {
+    // Owner first: a change of owner takes the set-id bits away again.
+    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0)
+      inPlace = errno == EPERM;
+    ok = inPlace || ::fchmod(fd, st.st_mode & 07777) == 0;
+  }
+  ok = ok && !inPlace && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
+  // Somebody else's file that we may write but not give away: written where
+  // it is, so it stays theirs.
+  if (inPlace) return RewriteInPlace(path, data);
+  if (ok) SyncFolder(folder);
   return ok;
 }
 

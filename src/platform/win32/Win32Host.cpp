@@ -125,10 +125,29 @@ std::optional<TDate> Win32FileSystem::ModifiedDate(const std::string& path) {
 
 std::optional<TFileStamp> Win32FileSystem::Stamp(const std::string& path) {
   const auto a = FileAttributes(path);
-  if (!a) return std::nullopt;
-  return TFileStamp{(static_cast<std::uint64_t>(a->nFileSizeHigh) << 32) | a->nFileSizeLow,
-                    static_cast<std::int64_t>((static_cast<std::uint64_t>(a->ftLastWriteTime.dwHighDateTime) << 32) |
-                                              a->ftLastWriteTime.dwLowDateTime)};
+  if (!a || (a->dwFileAttributes & FILE_ATTRIBUTE_DEVICE)) return std::nullopt;
+  const auto join = [](DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; };
+  TFileStamp stamp{join(a->nFileSizeHigh, a->nFileSizeLow),
+                   static_cast<std::int64_t>(join(a->ftLastWriteTime.dwHighDateTime, a->ftLastWriteTime.dwLowDateTime))};
+  // Which file the name stands for, and when its entry last changed. Opened
+  // for no access at all, so neither a reader nor a writer is in the way.
+  HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return stamp;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (::GetFileInformationByHandle(h, &info)) {
+    stamp.volume = info.dwVolumeSerialNumber;
+    stamp.identity = join(info.nFileIndexHigh, info.nFileIndexLow);
+  }
+  // The change time is there from Vista on; looked up so the saver still
+  // starts where it is not.
+  using BasicInfo = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+  static const auto basicInfo = reinterpret_cast<BasicInfo>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "GetFileInformationByHandleEx")));
+  FILE_BASIC_INFO basic;
+  if (basicInfo && basicInfo(h, FileBasicInfo, &basic, sizeof basic)) stamp.changed = basic.ChangeTime.QuadPart;
+  ::CloseHandle(h);
+  return stamp;
 }
 
 std::string Win32DateFormat::ShortDate(const TDate& date) {
