@@ -27,6 +27,8 @@ struct TRunDaskelscreen::TAhead {
   std::shared_ptr<IFrameThread> thread;
   bool ready = false;
   bool abandoned = false;
+  // Read after its tick began, for that tick.
+  bool forTick = false;
 };
 
 namespace {
@@ -60,7 +62,7 @@ std::uint32_t IntervalMilliseconds(int seconds) {
 }
 
 TRunDaskelscreen::TRunDaskelscreen(TSlideshowWindow& Owner, bool Preview)
-    : FOwner(Owner), FSettings(Owner.settings) {
+    : FOwner(Owner), FSettings(Owner.settings), FPicks(NewRandomGenerator()) {
   try {
     Owner.display = std::make_unique<TDaskelscreen>(Owner.control, Owner.clock, Owner.threads);
     FDisplay = Owner.display.get();
@@ -83,7 +85,6 @@ TRunDaskelscreen::TRunDaskelscreen(TSlideshowWindow& Owner, bool Preview)
     FFileName.clear();
     FIndex = -1;
     if (Owner.shows > 1) {
-      FOwnRandom = NewRandomGenerator();
       // In list order the shows start spread over the list, so the monitors
       // do not all show the same picture.
       const std::int64_t count = static_cast<std::int64_t>(FSettings.PictureList.size());
@@ -205,17 +206,18 @@ void TRunDaskelscreen::PrepareAhead() {
     }
     const TPrepareRequest request = FDisplay->PrepareRequest();
     if (FAhead && FAhead->fileName == name && FAhead->request == request) return;
-    StartPreparing(name, request);
+    StartPreparing(name, request, false);
   } catch (...) {
     // Without a worker the tick loads the picture itself.
   }
 }
 
-void TRunDaskelscreen::StartPreparing(const std::string& fileName, const TPrepareRequest& request) {
+void TRunDaskelscreen::StartPreparing(const std::string& fileName, const TPrepareRequest& request, bool forTick) {
   DropAhead();
   auto job = std::make_shared<TAhead>();
   job->fileName = fileName;
   job->request = request;
+  job->forTick = forTick;
   IFileSystem* files = &FOwner.files;
   // Below the frame thread's priority: the transition on screen comes first.
   job->thread = FOwner.threads.StartThread(
@@ -259,7 +261,9 @@ void TRunDaskelscreen::LoadPicture(const std::string& fileName) {
   if (FAhead && (FAhead->fileName != fileName || FAhead->request != request)) DropAhead();
   if (FAhead && FAhead->ready) {
     const std::optional<TFileStamp> now = FOwner.files.Stamp(fileName);
-    if (now && FAhead->stamp && *now == *FAhead->stamp) {
+    // Read for this tick, it is as new as the tick can have it, even from
+    // a file that is written again faster than it is prepared.
+    if (FAhead->forTick || (now && FAhead->stamp && *now == *FAhead->stamp)) {
       std::shared_ptr<TAhead> job = std::move(FAhead);
       FDisplay->PlacePicture(std::move(job->result));
       return;
@@ -269,7 +273,7 @@ void TRunDaskelscreen::LoadPicture(const std::string& fileName) {
   }
   if (!FAhead) {
     try {
-      StartPreparing(fileName, request);
+      StartPreparing(fileName, request, true);
     } catch (...) {
       FDisplay->LoadPictureFile(fileName);
       return;

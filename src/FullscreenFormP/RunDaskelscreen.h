@@ -56,10 +56,8 @@ struct TSlideshowWindow {
   // The system's short date, for {date} in captions; null: year-month-day.
   IDateFormat* dates = nullptr;
   // Of the shows running side by side, one on each monitor, which one this
-  // is (0: the primary monitor's) and how many there are. Each show draws
-  // its random order from a generator of its own (so one show's draws do
-  // not spoil what another knows ahead) and starts the list in order at its
-  // own place.
+  // is (0: the primary monitor's) and how many there are. Each show starts
+  // the list in order at its own place.
   int show = 0;
   int shows = 1;
 };
@@ -130,21 +128,26 @@ class TRunDaskelscreen {
   int NextIndex(int count, bool take);
   // Starts preparing what the next tick will load, once the timer is armed.
   void PrepareAhead();
-  void StartPreparing(const std::string& fileName, const TPrepareRequest& request);
+  // forTick: the tick is waiting for it (it is read after the tick began).
+  void StartPreparing(const std::string& fileName, const TPrepareRequest& request, bool forTick);
   void Prepared(const std::shared_ptr<TAhead>& job);
   void ResumeTick();
   void DropAhead();
   std::string CreateRestoredCopy(const std::string& data, const std::string& extension);
   std::uint8_t ChooseStyle() const;
   // The generator the picture order draws from.
-  TRandomGenerator& Picks() { return FOwnRandom ? *FOwnRandom : ProgramRandom(); }
+  TRandomGenerator& Picks() { return FPicks; }
   void Emit(const TSlideshowEvent& e) {
     if (OnEvent) OnEvent(e);
   }
 
   TSlideshowWindow& FOwner;
   TSaverSetting& FSettings;
-  std::optional<TRandomGenerator> FOwnRandom;
+  // The picture order draws from a generator of its own, so what the show
+  // knows ahead is not spoilt by other draws in between (the music reseeds
+  // the program's generator at every random track; another monitor's show
+  // draws too).
+  TRandomGenerator FPicks;
   // The order of a shuffled show (ShuffleDeck).
   TPictureDeck FDeck;
   // The one picture being prepared or prepared ahead.

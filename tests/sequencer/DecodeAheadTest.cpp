@@ -63,6 +63,30 @@ TEST(DecodeAhead, ShowsWhatATickThatLoadsItsOwnPictureShows) {
   }
 }
 
+// The music reseeds the program's generator whenever it starts a random
+// track (and once as the show starts); the picture prepared ahead in random
+// order is still the one shown, so each picture is read once.
+TEST(DecodeAhead, RandomOrderKeepsWhatItPreparedWhenTheMusicReseeds) {
+  for (const bool shuffle : {false, true}) {
+    SCOPED_TRACE(shuffle ? "shuffled" : "random picks");
+    SlideshowRig rig;
+    AddThree(rig);
+    rig.WriteSettings(Settings(std::string("RandomImage=1\nImageInterval=1\nEffectSpeed2=1\nShuffleDeck=") +
+                               (shuffle ? "1" : "0")));
+    rig.Start();
+    Randomize(rig.clock.GetTickCount() + 17);
+    const int readsBefore = rig.fs.ReadCount();
+    rig.Display().OnComplete = [&, inner = rig.Display().OnComplete](TCustomDaskelscreen& d) {
+      inner(d);
+      Randomize(rig.clock.GetTickCount());
+    };
+    ASSERT_TRUE(rig.RunFor(20000));
+    const std::size_t loads = rig.Of(TSlideshowEvent::Load).size();
+    EXPECT_GE(loads, 8u);
+    EXPECT_LE(static_cast<std::size_t>(rig.fs.ReadCount() - readsBefore), loads + 1);
+  }
+}
+
 class DecodeAheadRig : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,6 +104,14 @@ class DecodeAheadRig : public ::testing::Test {
 TEST_F(DecodeAheadRig, AFileChangedSinceItWasPreparedShowsAsItIsNow) {
   rig.AddPicture("C:\\Pics\\2.bmp", kWhite);
   ASSERT_TRUE(rig.RunFor(2000));
+  EXPECT_EQ(rig.Centre(), kWhite);
+}
+
+TEST_F(DecodeAheadRig, AFileRewrittenFasterThanItIsPreparedIsShownAsItWasReadForItsTick) {
+  rig.fs.rewrittenOnRead = "C:\\Pics\\2.bmp";
+  rig.AddPicture("C:\\Pics\\2.bmp", kWhite);
+  ASSERT_TRUE(rig.RunFor(2000));
+  EXPECT_EQ(rig.Of(TSlideshowEvent::Transition).size(), 2u);
   EXPECT_EQ(rig.Centre(), kWhite);
 }
 

@@ -59,7 +59,11 @@ class RecordingFileSystem : public headless::MemoryFileSystem {
       }
       holdChanged_.wait(lock, [&] { return path != held_; });
     }
-    return MemoryFileSystem::ReadFileUpTo(path, maxBytes);
+    auto data = MemoryFileSystem::ReadFileUpTo(path, maxBytes);
+    // Written again as soon as it has been read, as a file some program
+    // keeps rewriting: its stamp has changed before it is prepared.
+    if (data && path == rewrittenOnRead) AddFile(path, *data);
+    return data;
   }
   void Hold(const std::string& path) {
     std::lock_guard<std::mutex> lock(holdMutex_);
@@ -76,6 +80,7 @@ class RecordingFileSystem : public headless::MemoryFileSystem {
     holdChanged_.notify_all();
   }
   std::string refusedFolder;
+  std::string rewrittenOnRead;
   std::vector<std::string> created, deleted;
 
  private:
