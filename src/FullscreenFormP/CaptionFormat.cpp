@@ -46,6 +46,8 @@ std::string FormatCaption(const std::string& format, const TCaptionFields& field
 std::string FolderName(const std::string& path, char delimiter) {
   std::string folder = ExtractFilePath(path, delimiter);
   while (!folder.empty() && IsPathDelimiter(folder.back(), delimiter)) folder.pop_back();
+  // A picture at the top of a drive is in no named folder.
+  if (folder.size() == 2 && folder[1] == ':') return {};
   return ExtractFileName(folder, delimiter);
 }
 

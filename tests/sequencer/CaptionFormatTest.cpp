@@ -71,6 +71,7 @@ TEST(CaptionTemplate, FolderNameOfAPicture) {
   EXPECT_EQ(FolderName("/a.jpg", '/'), "");
   // A settings file's Windows paths in a native port.
   EXPECT_EQ(FolderName("D:\\Fotos\\Rom\\b.jpg", '/'), "Rom");
+  EXPECT_EQ(FolderName("D:\\b.jpg", '/'), "");
 }
 
 }  // namespace
