@@ -5,6 +5,7 @@
 #include <optional>
 #include <cctype>
 #include <limits>
+#include <mutex>
 
 #include "Daskelscreen/Exif.h"
 #include "FullscreenFormP/CaptionFormat.h"
@@ -29,6 +30,55 @@ struct TRunDaskelscreen::TAhead {
   bool abandoned = false;
   // Read after its tick began, for that tick.
   bool forTick = false;
+};
+
+// The files as a worker preparing a picture sees them: while the sequencer
+// lives, the window's file system; afterwards nothing (each call fails at
+// once). Closing waits for a call in progress, never for a decode, so a
+// closing window is not held up by the picture being prepared: the worker
+// ends on its own, and its notification finds the sequencer gone.
+class TRunDaskelscreen::TWorkerFiles : public IFileSystem {
+ public:
+  explicit TWorkerFiles(IFileSystem& files) : files_(&files), delimiter_(files.PathDelimiter()) {}
+  void Close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    files_ = nullptr;
+  }
+  // Main thread only (which alone closes).
+  bool Open() const { return files_ != nullptr; }
+
+  bool FileExists(const std::string& p) override { return Call(false, &IFileSystem::FileExists, p); }
+  bool DirectoryExists(const std::string& p) override { return Call(false, &IFileSystem::DirectoryExists, p); }
+  std::vector<std::string> ListFiles(const std::string& f, const std::string& m) override {
+    return Call(std::vector<std::string>{}, &IFileSystem::ListFiles, f, m);
+  }
+  std::optional<std::string> ReadFile(const std::string& p) override {
+    return Call(std::optional<std::string>{}, &IFileSystem::ReadFile, p);
+  }
+  std::optional<std::string> ReadFileUpTo(const std::string& p, std::uint64_t n) override {
+    return Call(std::optional<std::string>{}, &IFileSystem::ReadFileUpTo, p, n);
+  }
+  std::optional<std::string> ReadFileStart(const std::string& p, std::uint64_t n) override {
+    return Call(std::optional<std::string>{}, &IFileSystem::ReadFileStart, p, n);
+  }
+  std::optional<TFileStamp> Stamp(const std::string& p) override {
+    return Call(std::optional<TFileStamp>{}, &IFileSystem::Stamp, p);
+  }
+  // A worker only reads.
+  bool CreateNewFile(const std::string&, const std::string&) override { return false; }
+  bool ReplaceFile(const std::string&, const std::string&) override { return false; }
+  bool DeleteFile(const std::string&) override { return false; }
+  char PathDelimiter() const override { return delimiter_; }
+
+ private:
+  template <typename R, typename F, typename... A>
+  R Call(R closed, F f, const A&... a) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return files_ ? (files_->*f)(a...) : closed;
+  }
+  std::mutex mutex_;
+  IFileSystem* files_;
+  const char delimiter_;
 };
 
 namespace {
@@ -62,7 +112,10 @@ std::uint32_t IntervalMilliseconds(int seconds) {
 }
 
 TRunDaskelscreen::TRunDaskelscreen(TSlideshowWindow& Owner, bool Preview)
-    : FOwner(Owner), FSettings(Owner.settings), FPicks(NewRandomGenerator()) {
+    : FOwner(Owner),
+      FSettings(Owner.settings),
+      FPicks(NewRandomGenerator()),
+      FWorkerFiles(std::make_shared<TWorkerFiles>(Owner.files)) {
   try {
     Owner.display = std::make_unique<TDaskelscreen>(Owner.control, Owner.clock, Owner.threads);
     FDisplay = Owner.display.get();
@@ -109,12 +162,9 @@ TRunDaskelscreen::~TRunDaskelscreen() {
   Halt();
   // The display outlives us (the window owns it); it must not call back.
   if (FDisplay) FDisplay->OnComplete = nullptr;
-  // The workers read files through the host; they end before it may go.
-  // (Waiting runs their notifications, which leave FRetired.)
-  const std::vector<std::shared_ptr<TAhead>> retired = FRetired;
-  for (const auto& job : retired)
-    if (job->thread && !job->thread->Finished()) job->thread->WaitFor();
-  FRetired.clear();
+  // Workers still preparing a picture are not waited for: from now on they
+  // read no file, and their notifications do nothing.
+  FWorkerFiles->Close();
 }
 
 void TRunDaskelscreen::Halt() {
@@ -218,25 +268,23 @@ void TRunDaskelscreen::StartPreparing(const std::string& fileName, const TPrepar
   job->fileName = fileName;
   job->request = request;
   job->forTick = forTick;
-  IFileSystem* files = &FOwner.files;
   // Below the frame thread's priority: the transition on screen comes first.
   job->thread = FOwner.threads.StartThread(
       tpLower,
-      [job, files](IFrameThread&) {
+      [job, files = FWorkerFiles](IFrameThread&) {
         // The stamp before the bytes: a write in between makes the stamp
         // stale, and the tick prepares the picture again.
         job->stamp = files->Stamp(job->fileName);
-        job->result = PreparePicture(files, job->fileName, job->request, &job->cancel);
+        job->result = PreparePicture(files.get(), job->fileName, job->request, &job->cancel);
       },
-      [this, job] { Prepared(job); });
+      [this, job, files = FWorkerFiles] {
+        if (files->Open()) Prepared(job);
+      });
   FAhead = std::move(job);
 }
 
 void TRunDaskelscreen::Prepared(const std::shared_ptr<TAhead>& job) {
-  if (job->abandoned) {
-    FRetired.erase(std::remove(FRetired.begin(), FRetired.end(), job), FRetired.end());
-    return;
-  }
+  if (job->abandoned) return;
   job->ready = true;
   if (FWaiting && job == FAhead && FResumeTimer) FResumeTimer->SetEnabled(true);
 }
@@ -247,7 +295,6 @@ void TRunDaskelscreen::DropAhead() {
     FAhead->abandoned = true;
     FAhead->cancel = true;
     if (FAhead->thread) FAhead->thread->Terminate();
-    FRetired.push_back(FAhead);
   }
   FAhead.reset();
 }

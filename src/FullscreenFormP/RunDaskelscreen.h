@@ -112,6 +112,7 @@ class TRunDaskelscreen {
 
  private:
   struct TAhead;
+  class TWorkerFiles;
   void SetCaption();
   // The day the current picture was taken (its EXIF date), else the day its
   // file was last written, as the system writes a short date.
@@ -152,8 +153,8 @@ class TRunDaskelscreen {
   TPictureDeck FDeck;
   // The one picture being prepared or prepared ahead.
   std::shared_ptr<TAhead> FAhead;
-  // Workers whose pictures are no longer wanted; they end on their own.
-  std::vector<std::shared_ptr<TAhead>> FRetired;
+  // What the workers read through; closed when the sequencer goes.
+  std::shared_ptr<TWorkerFiles> FWorkerFiles;
   // A tick waits for FAhead; the resume timer finishes the tick.
   bool FWaiting = false;
   std::unique_ptr<ITimer> FResumeTimer;

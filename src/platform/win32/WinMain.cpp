@@ -76,5 +76,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                      temp,      &text,        libraries, mediaPlayers, password, shell, windows};
   host.MpegLibraryBesideProgram = true;
   host.Dates = &dates;
-  return SaverMain(host, ProgramFileName(), Arguments());
+  const int code = SaverMain(host, ProgramFileName(), Arguments());
+  // A worker may still be preparing a picture: the process ends now, with
+  // it, instead of waiting for it or taking down the services and the
+  // runtime under it. The window, the show and the music have closed; the
+  // system frees the rest.
+  ExitProcess(static_cast<UINT>(code));
 }
