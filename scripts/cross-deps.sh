@@ -38,11 +38,14 @@ trap 'rm -rf "$work"' EXIT
 rm -rf "$prefix"
 mkdir -p "$prefix/lib" "$prefix/include"
 cd "$work"
+began=$SECONDS
 
-# Some signature and diff files are missing on the mirror; whatever arrived is used.
+# Some signature and diff files are missing on the mirror; whatever arrived
+# is used. The downloads run side by side.
 for s in "${sources[@]}"; do
-  mkdir -p "$s" && (cd "$s" && apt-get source --download-only "$s" >/dev/null 2>&1 || true)
+  mkdir -p "$s" && (cd "$s" && apt-get source --download-only "$s" >/dev/null 2>&1 || true) &
 done
+wait
 unpack() {  # unpack NAME: Debian's source package, or its original tarball when the diff is missing
   local dsc; dsc=$(ls "$work/$1"/*.dsc 2>/dev/null | head -n1)
   (cd "$work/$1" && dpkg-source --no-check -x "$dsc" src >/dev/null 2>&1) && return 0
@@ -70,56 +73,68 @@ cmake_static() {  # cmake_static NAME [OPTION...]: configure, build and install 
   cmake --install "$work/$name/build" >/dev/null
 }
 
-# libjpeg-turbo: its CMake build, static, SIMD on (nasm).
-unpack libjpeg-turbo
-cmake -S "$work/libjpeg-turbo/src" -B "$work/libjpeg-turbo/build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
-  -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON >/dev/null
-cmake --build "$work/libjpeg-turbo/build" >/dev/null
-cmake --install "$work/libjpeg-turbo/build" >/dev/null
+# libjpeg-turbo: its CMake build, static, SIMD on (nasm); only the library
+# (its tools and tests are most of the build), installed by hand.
+jpeg() {
+  unpack libjpeg-turbo
+  cmake -S "$work/libjpeg-turbo/src" -B "$work/libjpeg-turbo/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+    -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON >/dev/null
+  cmake --build "$work/libjpeg-turbo/build" --target jpeg-static >/dev/null
+  cp "$work/libjpeg-turbo/build/libjpeg.a" "$prefix/lib/"
+  cp "$work/libjpeg-turbo/build/jconfig.h" "$work/libjpeg-turbo/src/"{jpeglib.h,jmorecfg.h,jerror.h} "$prefix/include/"
+}
 
 # giflib: only its static library target; header and library installed by hand.
-unpack giflib
-make -C "$work/giflib/src" CC=$host-gcc AR=$host-ar CFLAGS="-O2 -std=gnu99" libgif.a >/dev/null
-cp "$work/giflib/src/libgif.a" "$prefix/lib/"
-cp "$work/giflib/src/gif_lib.h" "$prefix/include/"
+gif() {
+  unpack giflib
+  make -C "$work/giflib/src" CC=$host-gcc AR=$host-ar CFLAGS="-O2 -std=gnu99" libgif.a >/dev/null
+  cp "$work/giflib/src/libgif.a" "$prefix/lib/"
+  cp "$work/giflib/src/gif_lib.h" "$prefix/include/"
+}
 
 # zlib (for libpng): Debian's source leaves out its Windows makefile; the
-# library's own files compiled and archived.
-unpack zlib
-(cd "$work/zlib/src" &&
-  for f in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
-    $host-gcc -O2 -c $f.c
-  done && $host-ar rcs libz.a ./*.o)
-cp "$work/zlib/src/libz.a" "$prefix/lib/"
-cp "$work/zlib/src/zlib.h" "$work/zlib/src/zconf.h" "$prefix/include/"
-
-# libpng: its CMake build, static, no tools.
-unpack libpng1.6
-cmake_static libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
-  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+# library's own files compiled and archived. libpng: its CMake build, static,
+# no tools.
+png() {
+  unpack zlib
+  (cd "$work/zlib/src" &&
+    for f in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
+      $host-gcc -O2 -c $f.c
+    done && $host-ar rcs libz.a ./*.o)
+  cp "$work/zlib/src/libz.a" "$prefix/lib/"
+  cp "$work/zlib/src/zlib.h" "$work/zlib/src/zconf.h" "$prefix/include/"
+  unpack libpng1.6
+  cmake_static libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+}
 
 # libwebp: the decoder and the demuxer (first frames of animations), no tools.
-unpack libwebp
-cmake_static libwebp -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF \
-  -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF \
-  -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_LIBWEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
+webp() {
+  unpack libwebp
+  cmake_static libwebp -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF \
+    -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF \
+    -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_LIBWEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
+}
 
 # libde265 and libheif: the HEVC decoder built into libheif; no encoders,
 # no plugins loaded at run time, no tools.
-unpack libde265
-cmake_static libde265 -DENABLE_SDL=OFF -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF
-unpack libheif
-cmake_static libheif -DWITH_EXAMPLES=OFF -DENABLE_PLUGIN_LOADING=OFF -DWITH_LIBDE265=ON -DWITH_X265=OFF \
-  -DWITH_DAV1D=OFF -DWITH_AOM_ENCODER=OFF -DWITH_AOM_DECODER=OFF -DWITH_SvtEnc=OFF -DWITH_RAV1E=OFF \
-  -DLIBDE265_INCLUDE_DIR="$prefix/include" -DLIBDE265_LIBRARY="$prefix/lib/libde265.a"
+heif() {
+  unpack libde265
+  cmake_static libde265 -DENABLE_SDL=OFF -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF
+  unpack libheif
+  cmake_static libheif -DWITH_EXAMPLES=OFF -DENABLE_PLUGIN_LOADING=OFF -DWITH_LIBDE265=ON -DWITH_X265=OFF \
+    -DWITH_DAV1D=OFF -DWITH_AOM_ENCODER=OFF -DWITH_AOM_DECODER=OFF -DWITH_SvtEnc=OFF -DWITH_RAV1E=OFF \
+    -DLIBDE265_INCLUDE_DIR="$prefix/include" -DLIBDE265_LIBRARY="$prefix/lib/libde265.a"
+}
 
 # pixman: meson, static; its static build must not mark the API for export.
-unpack pixman
-sed -i "s/libpixman_extra_cargs = \['-DPIXMAN_API=__declspec(dllexport)'\]/libpixman_extra_cargs = []/" \
-  "$work/pixman/src/pixman/meson.build"
-cat > "$work/cross.ini" <<CI
+pixman() {
+  unpack pixman
+  sed -i "s/libpixman_extra_cargs = \['-DPIXMAN_API=__declspec(dllexport)'\]/libpixman_extra_cargs = []/" \
+    "$work/pixman/src/pixman/meson.build"
+  cat > "$work/cross.ini" <<CI
 [binaries]
 c = '$host-gcc-posix'
 ar = '$host-ar'
@@ -132,16 +147,34 @@ cpu_family = '$meson_cpu'
 cpu = '$cpu'
 endian = 'little'
 CI
-meson setup "$work/pixman/build" "$work/pixman/src" --cross-file "$work/cross.ini" \
-  --prefix "$prefix" --libdir lib --buildtype release -Ddefault_library=static \
-  -Dtests=disabled -Dgtk=disabled -Dlibpng=disabled -Dopenmp=disabled >/dev/null
-ninja -C "$work/pixman/build" install >/dev/null
+  meson setup "$work/pixman/build" "$work/pixman/src" --cross-file "$work/cross.ini" \
+    --prefix "$prefix" --libdir lib --buildtype release -Ddefault_library=static \
+    -Dtests=disabled -Dgtk=disabled -Dlibpng=disabled -Dopenmp=disabled >/dev/null
+  ninja -C "$work/pixman/build" install >/dev/null
+}
 
-# mpg123: libmpg123 and libout123 with the win32 output linked in (no modules).
-unpack mpg123
-(cd "$work/mpg123/src" && ./configure --host=$host --prefix="$prefix" --enable-static --disable-shared \
-  --enable-modules=no --with-audio=win32 --with-default-audio=win32 CFLAGS=-O2 >/dev/null &&
-  make -j"$(nproc)" >/dev/null && make install >/dev/null)
+# mpg123: libmpg123 and libout123 with the win32 output linked in (no
+# modules); only the libraries, not the programs.
+mpg123() {
+  unpack mpg123
+  (cd "$work/mpg123/src" && ./configure --host=$host --prefix="$prefix" --enable-static --disable-shared \
+    --enable-modules=no --with-audio=win32 --with-default-audio=win32 CFLAGS=-O2 >/dev/null &&
+    make -j"$(nproc)" install-libLTLIBRARIES install-includeHEADERS install-nodist_includeHEADERS \
+      install-pkgconfigDATA >/dev/null)
+}
+
+# The libraries build side by side: while one configures on one core, the
+# others compile. Each says how long it took; any failure fails the whole.
+pids=()
+for lib in jpeg gif png webp heif pixman mpg123; do
+  ( start=$SECONDS; "$lib" >"$work/$lib.log" 2>&1 || { echo "cross-deps: $lib failed:"; tail -n 30 "$work/$lib.log"; exit 1; }
+    echo "cross-deps: $lib $((SECONDS - start)) s" ) &
+  pids+=($!)
+done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+[ "$failed" = 0 ] || exit 1
+echo "cross-deps: all in $((SECONDS - began)) s"
 
 touch "$prefix/.complete"
 ln -sfn "$key" "$cache/cross/$cpu"
