@@ -13,16 +13,26 @@ seconds=${1:-40}
 
 # The product is the 32-bit program. Where the kernel starts no 32-bit
 # program, scripts/wine32.sh runs the rest of this script under the emulator.
+demo=$root/out/demo
+export WINEPREFIX=${WINEPREFIX:-$demo/prefix}
+export IMAGESAVER_DEMO_START=${IMAGESAVER_DEMO_START:-$(date +%s)}
 if [ -z "${IMAGESAVER_WINE32:-}" ]; then
-  bash scripts/setup.sh
+  bash scripts/setup.sh --demo
+  # The Wine prefix is made while the saver builds.
+  prefix_job=""
+  if [ ! -d "$WINEPREFIX" ]; then
+    mkdir -p "$demo"
+    scripts/wine32.sh run bash scripts/wine-prefix.sh 64 "$WINEPREFIX" >"$demo/prefix.log" 2>&1 &
+    prefix_job=$!
+  fi
   cmake --preset win32 >/dev/null
   cmake --build build/win32 -j "$(nproc)" --target ImageSaver mpegdll >/dev/null
+  if [ -n "$prefix_job" ] && ! wait "$prefix_job"; then cat "$demo/prefix.log"; exit 1; fi
   exec scripts/wine32.sh run bash "$0" "$@"
 fi
 build=build/win32
 export WINE=/usr/lib/wine/wine WINESERVER=/usr/lib/wine/wineserver64
 
-demo=$root/out/demo
 saver=$demo/saver
 rm -rf "$saver"
 mkdir -p "$saver"
@@ -31,17 +41,8 @@ cp "$build/mpegdll.dll" "$saver/"
 cp "samples/Sea Views.002" samples/pictures/* "$saver/"
 cp samples/music/*.mp3 "$saver/" 2>/dev/null || true
 
-export WINEPREFIX=${WINEPREFIX:-$demo/prefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -d "$WINEPREFIX" ]; then
-  template=${IMAGESAVER_CACHE:-$HOME/.cache/imagesaver}/wineprefix-win64-$(dpkg-query -W -f='${Version}' wine 2>/dev/null)
-  if [ -f "$template/.complete" ]; then
-    cp -a "$template/prefix" "$WINEPREFIX"
-  else
-    echo "Making a Wine prefix in $WINEPREFIX (a minute or two)..."
-    WINEARCH=win64 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-    "$WINESERVER" -w
-  fi
-fi
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+[ -d "$WINEPREFIX" ] || bash scripts/wine-prefix.sh 64 "$WINEPREFIX"
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   echo "Running the sample saver on $DISPLAY: move the mouse, click or press a key to end it."
@@ -68,6 +69,14 @@ rm -f "$demo"/shot-*.png
 pid=$!
 for _ in $(seq 150); do
   xdotool search --onlyvisible --name '^Screen Show$' >/dev/null 2>&1 && break
+  sleep 0.2
+done
+for _ in $(seq 100); do
+  import -window root "$demo/first.png"
+  if [ "$(convert "$demo/first.png" -format '%k' info:)" -gt 100 ]; then
+    echo "The first picture is on screen, $(( $(date +%s) - IMAGESAVER_DEMO_START )) s after the demo began."
+    break
+  fi
   sleep 0.2
 done
 echo "The sample saver runs on a virtual display for $seconds seconds; a screenshot every 2 seconds..."

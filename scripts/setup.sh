@@ -1,22 +1,41 @@
 #!/usr/bin/env bash
-# Installs everything the builds and the tests need on a fresh Debian 12 machine,
-# then cross-builds the third-party libraries of the Windows targets named
-# (default: i686, the product's) into a cache keyed by their versions; "none"
-# builds none. Safe to run again: a second run takes seconds.
-#   scripts/setup.sh [i686|x86_64|none]...
+# Installs what the builds and the tests need on a fresh Debian 12 machine,
+# and cross-builds the third-party libraries of the Windows targets named
+# (default: i686, the product's; "none": none) into a cache keyed by their
+# versions. The compilers come first, so the cross-build runs while the rest
+# installs. With --demo only what the demo needs: the Windows build and Wine.
+# Safe to run again: a second run takes seconds.
+#   scripts/setup.sh [--demo] [i686|x86_64|none]...
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
-packages=(
-  build-essential cmake ninja-build pkg-config git file
-  g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  nasm meson dpkg-dev
-  wine wine32 wine64 xvfb xauth x11-utils xdotool imagemagick xserver-xephyr
+demo=no
+if [ "${1:-}" = --demo ]; then demo=yes; shift; fi
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(i686)
+[ "${targets[0]}" = none ] && targets=()
+
+# What the Windows libraries and programs are built with.
+toolchain=(build-essential cmake ninja-build pkg-config git file nasm meson dpkg-dev)
+for t in "${targets[@]}" i686; do
+  case $t in
+    i686) toolchain+=(g++-mingw-w64-i686 binutils-mingw-w64-i686) ;;
+    x86_64) toolchain+=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64) ;;
+    *) echo "setup: unknown target $t" >&2; exit 2 ;;
+  esac
+done
+# What runs the product: Wine on a private X display, driven and watched.
+runtime=(
+  wine wine32 wine64 xvfb xauth x11-utils xdotool imagemagick
   # What 32-bit Wine's display driver loads for several monitors, mouse and text.
   libxinerama1:i386 libxrandr2:i386 libxrender1:i386 libxcursor1:i386 libxi6:i386
   libxfixes3:i386 libxcomposite1:i386 libxxf86vm1:i386
+)
+# The native builds and every test.
+native=(
+  xserver-xephyr
   libjpeg62-turbo-dev libgif-dev libpng-dev libwebp-dev libheif-dev libpixman-1-dev libmpg123-dev libout123-0
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # The native X11 saver: Xlib with shared memory images, RandR and Xinerama,
@@ -26,10 +45,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
 )
+packages=("${toolchain[@]}" "${runtime[@]}")
+[ "$demo" = yes ] || packages+=("${native[@]}")
 
-missing() {
+missing() {  # missing PACKAGE...: those not installed yet
   local p
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
   done
 }
@@ -89,14 +110,38 @@ write_entries() {  # write_entries FILE TYPE SUITE...: the entries in FILE, repl
 }
 write_entries /etc/apt/sources.list.d/imagesaver-src.sources deb-src "$codename" "$codename-updates"
 
-todo=$(missing)
-if [ -n "$todo" ] || [ -n "${need_update:-}" ]; then
-  as_root apt-get update -qq
-fi
-if [ -n "$todo" ]; then
+install() {  # install PACKAGE...: those missing
+  local todo; todo=$(missing "$@")
+  [ -n "$todo" ] || return 0
   # shellcheck disable=SC2086
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $todo
+}
+
+if [ -n "$(missing "${packages[@]}")" ] || [ -n "${need_update:-}" ]; then
+  as_root apt-get update -qq
 fi
+install "${toolchain[@]}"
+
+# The cross-build runs beside the rest of the installation; its report and
+# its failure come at the end.
+cross_log=$(mktemp)
+cross=""
+if [ ${#targets[@]} -gt 0 ]; then
+  "$here/cross-deps.sh" "${targets[@]}" >"$cross_log" 2>&1 &
+  cross=$!
+fi
+finish_cross() {
+  [ -n "$cross" ] || return 0
+  local code=0
+  wait "$cross" || code=$?
+  cross=""
+  cat "$cross_log"
+  rm -f "$cross_log"
+  return "$code"
+}
+trap 'if [ -n "$cross" ]; then kill "$cross" 2>/dev/null; wait "$cross" 2>/dev/null; fi; rm -f "$cross_log"' EXIT
+
+install "${packages[@]}"
 
 # Where the kernel starts no 32-bit program, 32-bit Wine runs under
 # qemu-i386; bookworm's own qemu hangs in Wine's start-up, the one of
@@ -109,4 +154,4 @@ if ! timeout 60 /usr/lib/wine/wine --version >/dev/null 2>&1 &&
 fi
 [ "$("$here/wine32.sh" how)" != none ] || echo "setup: this machine cannot run 32-bit Wine; the Windows tests will not run" >&2
 
-[ "${1:-}" = none ] || "$here/cross-deps.sh" "$@"
+finish_cross

@@ -60,28 +60,7 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display}" ] && break; sleep 0.1; 
 export DISPLAY=":$display" WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export IMAGESAVER_SRC="$root" IMAGESAVER_WIN="$build" IMAGESAVER_WINE_SYSTEM="$work/prefix/drive_c/windows/$system_dir"
 export IMAGESAVER_NATIVE="${IMAGESAVER_NATIVE:-$root/build/native}"
-# A fresh prefix takes a while to make; a pristine copy is kept outside the
-# work tree and copied for each run.
-template=${IMAGESAVER_CACHE:-$HOME/.cache/imagesaver}/wineprefix-win$prefix_bits-$(dpkg-query -W -f='${Version}' wine 2>/dev/null)-nodebugger
-if [ -f "$template/.complete" ]; then
-  cp -a "$template/prefix" "$WINEPREFIX"
-else
-  if [ "$prefix_bits" = 32 ]; then
-    WINEARCH=win32 /usr/lib/wine/wine wineboot -i >"$work/wineboot.log" 2>&1
-  else
-    WINEARCH=win64 /usr/lib/wine/wine64 wineboot -i >"$work/wineboot.log" 2>&1
-  fi
-  # A program that crashes (one of Wine's own now and then) ends at once
-  # instead of waiting in a debugger until the test's time is up.
-  aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
-  if [ "$prefix_bits" = 32 ]; then reg=(/usr/lib/wine/wine reg); views=(32); else reg=(/usr/lib/wine/wine64 reg); views=(64 32); fi
-  for view in "${views[@]}"; do
-    "${reg[@]}" add "$aedebug" /v Debugger /d "" /f /reg:"$view" >>"$work/wineboot.log" 2>&1
-    "${reg[@]}" add "$aedebug" /v Auto /d 1 /f /reg:"$view" >>"$work/wineboot.log" 2>&1
-  done
-  "$WINESERVER" -w
-  rm -rf "$template" && mkdir -p "$template" && cp -a "$WINEPREFIX" "$template/prefix" && touch "$template/.complete"
-fi
+"$root/scripts/wine-prefix.sh" "$prefix_bits" "$WINEPREFIX" || exit 1
 
 passed=0; failed=0; failures=()
 for pattern in "${patterns[@]}"; do
