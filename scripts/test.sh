@@ -2,14 +2,23 @@
 # Set-up, both builds, every test: the native unit tests through CTest (plain,
 # with AddressSanitizer/UndefinedBehaviorSanitizer, and the threaded ones with
 # ThreadSanitizer), the native X11 saver on a private X display, bounded
-# fuzzing, the Windows build under Wine on a private X display, and the
-# benchmark's ratios.
+# fuzzing, the Windows product under Wine on a private X display, and the
+# benchmarks' ratios.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 fuzz_seconds=${IMAGESAVER_FUZZ_SECONDS:-20}
-step() { printf '\n=== %s (%s)\n' "$*" "$(date +%T)"; }
+# Each stage says when it began; the end lists how long each took.
+stages=()
+stage_name=""
+stage_start=$SECONDS
+step() {
+  [ -z "$stage_name" ] || stages+=("$(printf '%5d s  %s' $((SECONDS - stage_start)) "$stage_name")")
+  stage_name=$*
+  stage_start=$SECONDS
+  printf '\n=== %s (%s)\n' "$*" "$(date +%T)"
+}
 
 step "set-up"
 bash scripts/setup.sh
@@ -61,12 +70,9 @@ for f in build/fuzz/tests/fuzz/fuzz_*; do
   rm -rf "$corpus" "$log"
 done
 
-step "Windows builds"
+step "Windows build (the 32-bit product and its test programs)"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
-# The 64-bit build only runs a short smoke test of the saver itself.
-cmake --preset win64 >/dev/null
-cmake --build --preset win64 -j "$jobs" --target ImageSaver mpegdll
 
 step "Windows tests under Wine: the 32-bit product in a 64-bit prefix"
 bash scripts/wine-tests.sh --build build/win32 --prefix 64
@@ -74,10 +80,10 @@ bash scripts/wine-tests.sh --build build/win32 --prefix 64
 step "Windows tests under Wine: the 32-bit product in a 32-bit prefix (system folder, monitors, preview)"
 bash scripts/wine-tests.sh --build build/win32 --prefix 32 test_saver_password.sh test_saver_monitors.sh test_saver_preview.sh
 
-step "Windows tests under Wine: a short run of the 64-bit build"
-bash scripts/wine-tests.sh --build build/win64 --prefix 64 test_pe_executable.sh test_saver_fullscreen.sh test_saver_input.sh
-
 step "benchmark ratios (short run)"
 build/native/tools/imagesaver-bench --benchmark_min_time=0.05 2>/dev/null | sed -n '/^Ratio/,$p'
+python3 tools/bench/folder_listing.py build/native/tools/imagesaver-headless --check
 
 step "all tests passed"
+printf '%s\n' "${stages[@]}"
+printf '%5d s  in all\n' "$SECONDS"
