@@ -92,6 +92,8 @@ class IConfigFormView {
   virtual void SetWindowLeft(int left) = 0;
   virtual void SetWindowTop(int top) = 0;
   virtual void Close() = 0;
+  // A message the user must acknowledge, over the dialog.
+  virtual void ShowWarning(const std::string& text) = 0;
 };
 
 class TDistributeConfigForm;

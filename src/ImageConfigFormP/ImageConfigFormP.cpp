@@ -9,7 +9,7 @@ namespace imagesaver {
 using C = TConfigControl;
 
 TDistributeConfigForm::TDistributeConfigForm(IConfigFormView& view, TSaverSetting& settings,
-                                             std::function<void()> saveSettings, std::string builderDirectory,
+                                             std::function<bool()> saveSettings, std::string builderDirectory,
                                              IFileSystem& files, IShell& shell)
     : view_(view),
       settings_(settings),
@@ -103,7 +103,12 @@ void TDistributeConfigForm::_BtnOKClick() {
   settings_.EffectSpeed2 = SpinEditValue(view_.Text(C::SpeedEdit), SpeedRange);
   settings_.PlayMusic = view_.Checked(C::PlayMusicCheck);
   settings_.ForceHide = !view_.Checked(C::CaptionCheck);
-  if (saveSettings_) saveSettings_();
+  // A save that failed is said, and the dialog stays, so the user can try
+  // again or cancel knowing the settings are as they were.
+  if (saveSettings_ && !saveSettings_()) {
+    view_.ShowWarning(kSaveFailedText);
+    return;
+  }
   view_.Close();
 }
 

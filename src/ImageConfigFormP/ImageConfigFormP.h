@@ -16,13 +16,16 @@ namespace imagesaver {
 // Our own address, behind "- Powered by".
 inline constexpr const char* MakerWebsite = "https://imagesaver.example/";
 inline constexpr const char* ReadmeFileName = "readme.txt";
+inline constexpr const char* kSaveFailedText =
+    "The settings could not be saved. The settings file may be read-only, or its folder may not be writable.";
 
 class TDistributeConfigForm {
  public:
   // The view is set to the form's design-time state here. saveSettings
-  // writes the settings record to the settings file; builderDirectory ends
-  // in a backslash (or is empty) and holds the read-me.
-  TDistributeConfigForm(IConfigFormView& view, TSaverSetting& settings, std::function<void()> saveSettings,
+  // writes the settings record to the settings file and says whether it
+  // could; builderDirectory ends in a backslash (or is empty) and holds the
+  // read-me.
+  TDistributeConfigForm(IConfigFormView& view, TSaverSetting& settings, std::function<bool()> saveSettings,
                         std::string builderDirectory, IFileSystem& files, IShell& shell);
 
   void FormShow();
@@ -38,7 +41,7 @@ class TDistributeConfigForm {
  private:
   IConfigFormView& view_;
   TSaverSetting& settings_;
-  std::function<void()> saveSettings_;
+  std::function<bool()> saveSettings_;
   std::string builderDirectory_;
   IFileSystem& files_;
   IShell& shell_;

@@ -100,7 +100,7 @@ bool TSaverRun::CreateMainWindow() {
       settingsWindow_ = host_.Windows.CreateSettingsWindow();
       if (!settingsWindow_) return false;
       config_ = std::make_unique<TDistributeConfigForm>(
-          settingsWindow_->View(), saver_.Settings, [&saver = saver_] { saver.SaveSettings(); }, saver_.BuilderDirectory,
+          settingsWindow_->View(), saver_.Settings, [&saver = saver_] { return saver.SaveSettings(); }, saver_.BuilderDirectory,
           host_.Files, host_.Shell);
       settingsWindow_->AttachForm(config_.get());
       return true;

@@ -21,7 +21,12 @@ class ConfigForm : public ::testing::Test {
   // Opens the dialog on the current settings, as the program does.
   TDistributeConfigForm& Show() {
     form = std::make_unique<TDistributeConfigForm>(
-        view, settings, [this] { saved.push_back(settings); }, kBuilder, files, shell);
+        view, settings,
+        [this] {
+          saved.push_back(settings);
+          return saves;
+        },
+        kBuilder, files, shell);
     form->FormShow();
     return *form;
   }
@@ -38,6 +43,7 @@ class ConfigForm : public ::testing::Test {
   MemoryFiles files;
   FakeShell shell;
   std::vector<TSaverSetting> saved;
+  bool saves = true;
   std::unique_ptr<TDistributeConfigForm> form;
 };
 
@@ -149,12 +155,28 @@ TEST_F(ConfigForm, OkCopiesBeforeSavingAndClosesAfter) {
       [&] {
         closedWhenSaved = view.closed;
         saved.push_back(settings);
+        return true;
       },
       kBuilder, files, shell);
   form->_BtnOKClick();
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_FALSE(saved[0].MouseMove);
   EXPECT_EQ(closedWhenSaved, 0);
+  EXPECT_EQ(view.closed, 1);
+  EXPECT_TRUE(view.warnings.empty());
+}
+
+// A read-only settings file: the user is told, and the dialog stays for
+// another try or a cancel.
+TEST_F(ConfigForm, OkThatCannotSaveSaysSoAndStaysOpen) {
+  saves = false;
+  Show()._BtnOKClick();
+  EXPECT_EQ(saved.size(), 1u);
+  EXPECT_EQ(view.warnings, std::vector<std::string>{kSaveFailedText});
+  EXPECT_EQ(view.closed, 0);
+  saves = true;
+  form->_BtnOKClick();
+  EXPECT_EQ(saved.size(), 2u);
   EXPECT_EQ(view.closed, 1);
 }
 

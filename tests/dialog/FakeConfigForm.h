@@ -64,6 +64,8 @@ class FakeConfigFormView : public IConfigFormView {
   void SetWindowLeft(int v) override { left = v; }
   void SetWindowTop(int v) override { top = v; }
   void Close() override { ++closed; }
+  void ShowWarning(const std::string& text) override { warnings.push_back(text); }
+  std::vector<std::string> warnings;
 
   bool TabVisible(TConfigPage page) const { return tabVisible[static_cast<int>(page)]; }
 

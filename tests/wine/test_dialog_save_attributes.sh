@@ -2,7 +2,7 @@
 # OK in the settings dialog replaces the settings file with one that keeps
 # the old file's attributes (a hidden file stays hidden); a read-only
 # settings file is not written at all, as the profile functions would not
-# write it either, and the dialog still closes normally.
+# write it either: the dialog says so and stays open until Cancel.
 source "$IMAGESAVER_SRC/tests/wine/dialog-common.sh"
 
 # attributes: the attribute letters the system's attrib command shows.
@@ -46,10 +46,29 @@ EOF2
 cp "$settings" "$TEST_TMP/read-only.002"
 set_attributes +r
 case $(attributes) in *R*) ;; *) echo "attrib could not make the file read-only"; exit 1 ;; esac
-change_interval 5 3
+start_dialog /c
+key Tab Tab
+key 5 3
+key Return
+# The warning comes over the dialog, which stays.
+warned=no
+for _ in $(seq 100); do
+  if [ "$(xdotool search --onlyvisible --name '^Image Saver Setting$' 2>/dev/null | wc -l)" -ge 2 ]; then warned=yes; break; fi
+  kill -0 "$saver_pid" 2>/dev/null || break
+  sleep 0.2
+done
+[ "$warned" = yes ] || { echo "no warning that the settings could not be saved"; fail=1; }
+kill -0 "$saver_pid" 2>/dev/null || { echo "the dialog closed although nothing was saved"; fail=1; }
+key Return
+for _ in $(seq 50); do
+  [ "$(xdotool search --onlyvisible --name '^Image Saver Setting$' 2>/dev/null | wc -l)" -le 1 ] && break
+  sleep 0.2
+done
+key alt+c
+wait_closed
 cmp -s "$settings" "$TEST_TMP/read-only.002" || { echo "the read-only file was written"; cat "$settings"; fail=1; }
 case $(attributes) in *R*) ;; *) echo "the file is no longer read-only"; fail=1 ;; esac
 set_attributes -r
 
 [ "$fail" -eq 0 ] || exit 1
-echo "OK a hidden settings file stays hidden when saved, a read-only one is left as it is"
+echo "OK a hidden settings file stays hidden when saved, a read-only one is left as it is and the user told"

@@ -145,6 +145,7 @@ class TConfigWindow final : public ISettingsWindow, public IConfigFormView {
   void SetWindowLeft(int left) override;
   void SetWindowTop(int top) override;
   void Close() override;
+  void ShowWarning(const std::string& text) override;
 
  private:
   static LRESULT CALLBACK MainProc(HWND, UINT, WPARAM, LPARAM);
@@ -659,6 +660,12 @@ void TConfigWindow::SetWindowTop(int top) {
 }
 
 void TConfigWindow::Close() { DestroyWindow(main_); }
+
+void TConfigWindow::ShowWarning(const std::string& text) {
+  char title[256] = {};
+  GetWindowTextA(main_, title, sizeof title);
+  MessageBoxA(main_, text.c_str(), title, MB_OK | MB_ICONWARNING);
+}
 
 C TConfigWindow::LinkAt(POINT p) const {
   for (C c : {C::AuthorLabel, C::WebsiteLabel, C::_TextWebsite}) {
