@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Escape ends the saver at once while the next picture, a very large one,
+# is being decoded ahead: the process is gone within 400 ms of the key,
+# without waiting for the decode (the full-screen window does not freeze
+# meanwhile either).
+. "$(dirname "$0")/saver-common.sh"
+
+convert -size 640x480 gradient:'#d03030'-'#3030d0' -quality 90 "$saver_dir/first.jpg"
+# About 60 megapixels that compress well but take seconds to decode.
+python3 - "$saver_dir/huge.png" <<'PY'
+import struct, sys, zlib
+w, h = 9000, 6600
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
+row = bytes((x * 7) & 255 for x in range(w * 3))
+packer = zlib.compressobj(1)
+rows = [packer.compress(b'\0' + row[y % 3:] + row[:y % 3]) for y in range(h)] + [packer.flush()]
+with open(sys.argv[1], 'wb') as f:
+    f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', b''.join(rows)) + chunk(b'IEND', b''))
+PY
+{
+  printf '[Set]\nRandomImage=0\nImageInterval=60\nEffectSpeed2=1\nPlayMusic=0\nKeyboardPress=1\n'
+  printf '[Pictures]\nfirst.jpg=1\nhuge.png=1\n'
+} | write_settings
+
+# busy: the saver's processes used at least a third of a second of
+# processor time in the last half second (the decode ahead is running).
+cpu_ticks() {
+  local total=0 p
+  for p in $(pgrep -f 'Sea Views.scr'); do
+    total=$((total + $(awk '{print $14 + $15}' "/proc/$p/stat" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
+busy() {
+  local a b
+  a=$(cpu_ticks); sleep 0.5; b=$(cpu_ticks)
+  [ $((b - a)) -ge $(( $(getconf CLK_TCK) / 3 )) ]
+}
+
+start_fullscreen /s
+first_on_screen() { shot "$TEST_TMP/first.png"; [ "$(colours "$TEST_TMP/first.png")" -gt 100 ]; }
+wait_until 120 first_on_screen || { echo "the first picture never showed"; exit 1; }
+wait_until 60 busy || { echo "the saver never got busy preparing the next picture"; exit 1; }
+
+now() { date +%s%N; }
+t0=$(now)
+xdotool key Escape
+ended=""
+for _ in $(seq 1000); do
+  if ! running; then ended=$(now); break; fi
+  sleep 0.01
+done
+[ -n "$ended" ] || { echo "the saver still runs 10 s after Escape"; exit 1; }
+elapsed=$(( (ended - t0) / 1000000 ))
+echo "measured: Escape during a decode ended the saver after $elapsed ms"
+wait_exit 5
+[ "$elapsed" -le 400 ] || { echo "Escape took longer than 400 ms"; exit 1; }
