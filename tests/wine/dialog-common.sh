@@ -26,8 +26,19 @@ start_dialog() {
   [ -n "$window" ] || { echo "no window named 'Image Saver Setting'"; return 1; }
   eval "$(xdotool getwindowgeometry --shell "$window")"
   win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
-  # Let the first paint finish.
-  sleep 1.5
+  # The first paint has finished when two looks a moment apart agree.
+  local a="$TEST_TMP/paint-a.png" b="$TEST_TMP/paint-b.png"
+  shot "$a"
+  for _ in $(seq 100); do
+    sleep 0.3
+    shot "$b"
+    if [ "$(colours "$b")" -gt 20 ] && [ "$(compare -metric AE "$a" "$b" null: 2>&1 | sed 's/ .*//')" = 0 ]; then
+      return 0
+    fi
+    mv "$b" "$a"
+  done
+  echo "the dialog never finished painting"
+  return 1
 }
 
 # wait_closed: the saver must end by itself, with exit code 0.

@@ -21,10 +21,13 @@ play() {  # NAME STOP_MS
   local name=$1 stop=$2
   parec -d music.monitor --latency-msec=20 --rate=8000 --channels=1 --format=s16le >"$TEST_TMP/$name.raw" &
   recorder=$!
-  sleep 0.5
+  # Recording (silence too) before the program starts.
+  for _ in $(seq 200); do [ -s "$TEST_TMP/$name.raw" ] && break; sleep 0.1; done
   (cd "$app" && timeout 60 "$WINE" music_play.exe "$stop" 1 "$(winpath "$media/tone.mp3")" "$(winpath "$media/chord.wav")") \
     | tr -d '\r' >"$TEST_TMP/$name.log"
-  sleep 1
+  # A second more of recording (8000 two-byte samples) after the program's end.
+  local ended; ended=$(stat -c %s "$TEST_TMP/$name.raw")
+  for _ in $(seq 200); do [ $(( $(stat -c %s "$TEST_TMP/$name.raw") - ended )) -ge 16000 ] && break; sleep 0.1; done
   kill -INT "$recorder"; wait "$recorder" 2>/dev/null || true
   recorder=
   echo "--- $name"; cat "$TEST_TMP/$name.log"

@@ -24,8 +24,9 @@ PY
   printf '[Pictures]\nfirst.jpg=1\nhuge.png=1\n'
 } | write_settings
 
-# busy: the saver's processes used at least a third of a second of
-# processor time in the last half second (the decode ahead is running).
+# busy: the saver's processes used at least a tenth of a second of processor
+# time in the last half second, as only the decode ahead makes it work
+# between two transitions (the machine may be busy with others too).
 cpu_ticks() {
   local total=0 p
   for p in $(pgrep -f 'Sea Views.scr'); do
@@ -36,7 +37,7 @@ cpu_ticks() {
 busy() {
   local a b
   a=$(cpu_ticks); sleep 0.5; b=$(cpu_ticks)
-  [ $((b - a)) -ge $(( $(getconf CLK_TCK) / 3 )) ]
+  [ $((b - a)) -ge $(( $(getconf CLK_TCK) / 10 )) ]
 }
 
 start_fullscreen /s
@@ -47,13 +48,15 @@ wait_until 60 busy || { echo "the saver never got busy preparing the next pictur
 now() { date +%s%N; }
 t0=$(now)
 xdotool key Escape
-ended=""
-for _ in $(seq 1000); do
-  if ! running; then ended=$(now); break; fi
-  sleep 0.01
+gone="" ended=""
+for _ in $(seq 2000); do
+  if [ -z "$gone" ] && [ -z "$(xdotool search --onlyvisible --name '^Screen Show$' 2>/dev/null)" ]; then gone=$(now); fi
+  if ! running; then ended=$(now); [ -n "$gone" ] || gone=$ended; break; fi
+  sleep 0.005
 done
-[ -n "$ended" ] || { echo "the saver still runs 10 s after Escape"; exit 1; }
-elapsed=$(( (ended - t0) / 1000000 ))
-echo "measured: Escape during a decode ended the saver after $elapsed ms"
+[ -n "$ended" ] || { echo "the saver still runs long after Escape"; exit 1; }
+window_ms=$(( (gone - t0) / 1000000 )) process_ms=$(( (ended - t0) / 1000000 ))
+echo "measured: Escape during a decode took the window off the screen after $window_ms ms, ended the process after $process_ms ms"
 wait_exit 5
-[ "$elapsed" -le 400 ] || { echo "Escape took longer than 400 ms"; exit 1; }
+[ "$window_ms" -le 400 ] || { echo "the window stayed longer than 400 ms"; exit 1; }
+[ "$process_ms" -le 400 ] || { echo "the process ran on longer than 400 ms"; exit 1; }
