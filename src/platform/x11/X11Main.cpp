@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "DumpSettings.h"
 // Before Xlib, whose macros (Button1) would rename the dialog's controls.
 #include "SaverMain/SaverMain.h"
+#include "QelScreensaverClass/DumpSettings.h"
 #include "platform/posix/DlopenLibraries.h"
 #include "platform/posix/FreeTypeText.h"
 #include "platform/posix/LinuxFileSystem.h"
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
   if (o.dumpSettings) {
     TScreensaver saver(TSaverHost{files, registry, collation, system}, program, {});
     saver.PrepareSaver();
-    tools::DumpSettings(saver, std::cout);
+    DumpSettings(saver, std::cout);
     return 0;
   }
 
