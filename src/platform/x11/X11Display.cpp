@@ -47,35 +47,31 @@ X11Display::~X11Display() {
 void X11Display::EndWhenGone(::Window window) { gWatched.push_back(window); }
 
 std::vector<Monitor> X11Display::Monitors() {
-  std::vector<Monitor> monitors;
+  const Rect screen(0, 0, DisplayWidth(display_, Screen()), DisplayHeight(display_, Screen()));
+  std::vector<Monitor> found;
   int event = 0, error = 0, major = 0, minor = 0;
   if (XRRQueryExtension(display_, &event, &error) && XRRQueryVersion(display_, &major, &minor) &&
       (major > 1 || (major == 1 && minor >= 5))) {
     int n = 0;
     if (XRRMonitorInfo* m = XRRGetMonitors(display_, Root(), True, &n)) {
       for (int i = 0; i < n; ++i)
-        monitors.push_back(Monitor{Rect(m[i].x, m[i].y, m[i].x + m[i].width, m[i].y + m[i].height), m[i].primary != 0});
+        found.push_back(Monitor{Rect(m[i].x, m[i].y, m[i].x + m[i].width, m[i].y + m[i].height), m[i].primary != 0});
       XRRFreeMonitors(m);
     }
   }
   // Screens joined by Xinerama may show as one monitor to RandR.
-  if (monitors.size() <= 1 && XineramaIsActive(display_)) {
+  if (ArrangeMonitors(found, screen).size() <= 1 && XineramaIsActive(display_)) {
     int n = 0;
     if (XineramaScreenInfo* s = XineramaQueryScreens(display_, &n)) {
-      if (n > 1) {
-        monitors.clear();
-        for (int i = 0; i < n; ++i)
-          monitors.push_back(Monitor{Rect(s[i].x_org, s[i].y_org, s[i].x_org + s[i].width, s[i].y_org + s[i].height),
-                                     i == 0});
-      }
+      std::vector<Monitor> screens;
+      for (int i = 0; i < n; ++i)
+        screens.push_back(
+            Monitor{Rect(s[i].x_org, s[i].y_org, s[i].x_org + s[i].width, s[i].y_org + s[i].height), i == 0});
       XFree(s);
+      if (ArrangeMonitors(screens, screen).size() > 1) found = std::move(screens);
     }
   }
-  if (monitors.empty())
-    monitors.push_back(
-        Monitor{Rect(0, 0, DisplayWidth(display_, Screen()), DisplayHeight(display_, Screen())), true});
-  std::stable_partition(monitors.begin(), monitors.end(), [](const Monitor& m) { return m.primary; });
-  return monitors;
+  return ArrangeMonitors(found, screen);
 }
 
 Rect X11Display::PrimaryMonitor() { return Monitors().front().bounds; }

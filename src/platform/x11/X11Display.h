@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "graphics/Geometry.h"
+#include "platform/x11/MonitorList.h"
 
 namespace imagesaver::x11 {
-
-struct Monitor {
-  Rect bounds;
-  bool primary = false;
-};
 
 class X11Display {
  public:
@@ -29,7 +25,8 @@ class X11Display {
   ::Display* Get() const { return display_; }
   int Screen() const { return DefaultScreen(display_); }
   ::Window Root() const { return RootWindow(display_, Screen()); }
-  // The monitors, in root coordinates, the primary first; at least one.
+  // The monitors, in root coordinates, the primary first, each area once;
+  // at least one.
   std::vector<Monitor> Monitors();
   // The primary monitor (or the first).
   Rect PrimaryMonitor();
