@@ -11,6 +11,10 @@ namespace imagesaver::x11 {
 namespace {
 
 std::vector<::Window> gWatched;
+// Requests from this serial on are being checked (see Refused).
+bool gTrapping = false;
+unsigned long gTrapFirst = 0;
+int gTrapped = 0;
 
 int OnError(::Display* display, XErrorEvent* e) {
   // xscreensaver kills and restarts its hacks freely: a window that went
@@ -18,8 +22,8 @@ int OnError(::Display* display, XErrorEvent* e) {
   if ((e->error_code == BadWindow || e->error_code == BadDrawable) &&
       std::find(gWatched.begin(), gWatched.end(), e->resourceid) != gWatched.end())
     ::_exit(0);
-  // Anything else (a shared memory image the server refused, say) is not
-  // worth ending the show for.
+  if (gTrapping && e->serial >= gTrapFirst) ++gTrapped;
+  // Anything else is not worth ending the show for.
   return 0;
 }
 
@@ -45,6 +49,17 @@ X11Display::~X11Display() {
 }
 
 void X11Display::EndWhenGone(::Window window) { gWatched.push_back(window); }
+
+bool X11Display::Refused(const std::function<void()>& requests) {
+  XSync(display_, False);
+  gTrapping = true;
+  gTrapFirst = NextRequest(display_);
+  gTrapped = 0;
+  requests();
+  XSync(display_, False);
+  gTrapping = false;
+  return gTrapped > 0;
+}
 
 std::vector<Monitor> X11Display::Monitors() {
   const Rect screen(0, 0, DisplayWidth(display_, Screen()), DisplayHeight(display_, Screen()));

@@ -5,6 +5,7 @@
 // window the saver draws into goes away.
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ class X11Display {
   // The primary monitor (or the first).
   Rect PrimaryMonitor();
   bool HasShm() const { return hasShm_; }
+  // The server refused a shared memory image: plain images from now on.
+  void DropShm() { hasShm_ = false; }
+  // Sends the requests and waits for the server: true when it refused any.
+  bool Refused(const std::function<void()>& requests);
   // The process ends with exit code 0 as soon as the server says the
   // window no longer exists (or the connection is lost).
   static void EndWhenGone(::Window window);
