@@ -10,6 +10,8 @@
 //   --dump-settings    print what the saver will use and end
 //   --frame-stats      at the end, print how many frames reached the screen per second of transition
 // Inside xscreensaver, XSCREENSAVER_WINDOW names the window to draw into.
+// SIGTERM, SIGINT and SIGHUP end the saver as its input does (exit code 0).
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -195,6 +197,10 @@ int main(int argc, char** argv) {
   NoSystemPassword password;
   NoShell shell;
   x11::X11WindowShells windows(display, loop, system, target);
+  // xscreensaver ends its hacks with SIGTERM, a terminal with SIGINT or
+  // SIGHUP: the saver closes as its input closes it, so the music stops and
+  // a restored copy of a stored picture does not stay behind.
+  loop.HandleSignals({SIGTERM, SIGINT, SIGHUP}, [&windows](int) { windows.CloseCurrent(); });
   THostServices host{files, registry, collation, system, loop, loop, loop, temp, &text, libraries, mediaPlayers,
                      password, shell, windows, {}};
   host.Dates = &dates;

@@ -129,12 +129,17 @@ class X11WindowShells::Window : public ISaverPreviewWindow {
   void Close() override {
     if (closing_) return;
     closing_ = true;
-    if (events_) events_->Closing();
+    // The keyboard and the mouse go back to the user, and the window off the
+    // screen, before the music stops: a sound server slow to let go must not
+    // hold them.
     if (kind_ == Standalone) {
-      XUngrabKeyboard(shells_.display_.Get(), CurrentTime);
-      XUngrabPointer(shells_.display_.Get(), CurrentTime);
-      XUnmapWindow(shells_.display_.Get(), window_);
+      ::Display* d = shells_.display_.Get();
+      XUngrabKeyboard(d, CurrentTime);
+      XUngrabPointer(d, CurrentTime);
+      XUnmapWindow(d, window_);
+      XFlush(d);
     }
+    if (events_) events_->Closing();
     shells_.loop_.Quit();
   }
   void HideTaskbarWindow() override {}
@@ -271,6 +276,10 @@ void X11WindowShells::Pump() {
     XNextEvent(d, &e);
     if (current_) current_->Handle(e);
   }
+}
+
+void X11WindowShells::CloseCurrent() {
+  if (current_) current_->Close();
 }
 
 std::unique_ptr<ISaverWindow> X11WindowShells::CreateFullscreenWindow() {

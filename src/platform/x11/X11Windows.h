@@ -55,6 +55,9 @@ class X11WindowShells : public IWindowShells {
   std::unique_ptr<ISaverPreviewWindow> CreatePreviewWindow(TWindowHandle host) override;
   // No settings dialog on X11: the settings file is the author's.
   std::unique_ptr<ISettingsWindow> CreateSettingsWindow() override;
+  // Ends the run as the saver's own input does, without asking anything:
+  // the system is ending the saver.
+  void CloseCurrent();
 
   class Window;
   // The frames the last window presented, and their seconds.
