@@ -8,7 +8,8 @@
 //   --display NAME     the X display (else $DISPLAY)
 //   --seed N           seed of the random generator (else the clock)
 //   --dump-settings    print what the saver will use and end
-//   --frame-stats      at the end, print how many frames reached the screen per second of transition
+//   --frame-stats      at the end, print how many frames reached the screen per second of transition,
+//                      whether they went through shared memory, and on how many monitors the saver ran
 // Inside xscreensaver, XSCREENSAVER_WINDOW names the window to draw into.
 // SIGTERM, SIGINT and SIGHUP end the saver as its input does (exit code 0).
 #include <signal.h>
@@ -217,7 +218,8 @@ int main(int argc, char** argv) {
   }
   const int code = SaverMain(host, program, switches);
   if (o.frameStats)
-    std::printf("frames=%ld seconds=%.3f fps=%.1f shm=%d\n", windows.frames, windows.frameSeconds,
-                windows.frameSeconds > 0 ? windows.frames / windows.frameSeconds : 0.0, display.HasShm() ? 1 : 0);
+    std::printf("frames=%ld seconds=%.3f fps=%.1f shm=%d monitors=%zu\n", windows.frames, windows.frameSeconds,
+                windows.frameSeconds > 0 ? windows.frames / windows.frameSeconds : 0.0, display.HasShm() ? 1 : 0,
+                windows.monitors);
   return code;
 }

@@ -88,6 +88,7 @@ class X11WindowShells::Window : public ISaverPreviewWindow {
     shells_.current_ = nullptr;
     shells_.frames = surfaces_.front()->Frames();
     shells_.frameSeconds = surfaces_.front()->FrameSeconds();
+    shells_.monitors = surfaces_.size();
     ::Display* d = shells_.display_.Get();
     if (kind_ != Given) {
       if (kind_ == Standalone) shells_.system_.SetCursorWindow(nullptr, 0);

@@ -60,9 +60,11 @@ class X11WindowShells : public IWindowShells {
   void CloseCurrent();
 
   class Window;
-  // The frames the last window presented, and their seconds.
+  // The frames the last window presented, and their seconds; the monitors
+  // it was laid out on.
   long frames = 0;
   double frameSeconds = 0;
+  std::size_t monitors = 0;
 
  private:
   friend class Window;
