@@ -2,7 +2,8 @@
 # Music natively, heard through a sound server of our own (a null sink
 # whose monitor is recorded): an MP3 through the project's MPEG library
 # (libmpegdll.so), a WAV and a FLAC through libsndfile and libout123; an
-# OGG file that is not one is skipped as a file that cannot be opened.
+# OGG file that is not one is skipped as a file that cannot be opened. A
+# sound server that never answers holds back neither the show nor its end.
 . "$(dirname "$0")/x11-common.sh"
 
 # A sound server with a null sink ("music") as the default output; what it
@@ -13,8 +14,9 @@ pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
   -L module-native-protocol-unix -L "module-null-sink sink_name=music" >"$TEST_TMP/pulse.log" 2>&1 &
 pulse=$!
 recorder=
+mute=
 # The display and the saver go first: the sound server's clean-up waits for every child.
-trap 'stop_all; for p in $recorder $pulse; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true' EXIT
+trap 'stop_all; for p in $recorder $mute $pulse; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true' EXIT
 pulse_answers() { pactl info >/dev/null 2>&1; }
 wait_until 30 pulse_answers || { echo "FAIL: the sound server did not start"; cat "$TEST_TMP/pulse.log"; exit 1; }
 pactl set-default-sink music
@@ -70,3 +72,29 @@ rms=$(level "$TEST_TMP/broken.raw")
 echo "broken.ogg, then tone.wav: RMS amplitude heard $rms"
 awk -v r="$rms" 'BEGIN { exit !(r < 0.01) }' || { echo "FAIL: something was heard after a file that is no sound"; exit 1; }
 echo "MP3, WAV and FLAC were heard; the broken file ended the music"
+
+# A sound server that takes the connection and never answers: the sound
+# device is opened off the show's thread, so the pictures come, and the
+# saver ends at once on a key, leaving the device it waits for.
+py=$(python3 -c 'import sys; print(sys.executable)')
+"$py" -c '
+import os, socket, sys
+path = sys.argv[1]
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.bind(path)
+s.listen(16)
+held = []
+while True:
+    held.append(s.accept()[0])
+' "$TEST_TMP/mute.sock" &
+mute=$!
+mute_listens() { [ -S "$TEST_TMP/mute.sock" ]; }
+wait_until 20 mute_listens || exit 1
+for f in tone.mp3 tone.wav; do
+  music_saver "$f"
+  PULSE_SERVER="unix:$TEST_TMP/mute.sock" start_saver "$settings"
+  wait_window "Screen Show"
+  wait_until 60 shows_picture "$TEST_TMP/mute-$f.png" || { echo "FAIL: $f to a silent sound server held the show"; exit 1; }
+  end_saver
+  echo "$f to a sound server that never answers: the show ran and the key ended it"
+done
