@@ -13,7 +13,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git file
   g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   nasm meson dpkg-dev
-  wine wine32 wine64 xvfb xauth x11-utils xdotool imagemagick xserver-xephyr
+  wine wine32 wine64 xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick xserver-xephyr
   # What 32-bit Wine's display driver loads for several monitors, mouse and text.
   libxinerama1:i386 libxrandr2:i386 libxrender1:i386 libxcursor1:i386 libxi6:i386
   libxfixes3:i386 libxcomposite1:i386 libxxf86vm1:i386
