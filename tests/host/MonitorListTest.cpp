@@ -55,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {{kLeft, false}, {kRight, false}}},
         // Overlapping is not mirroring: a smaller monitor on the same place
         // shows other pixels and keeps its show.
-        ArrangeCase{"OverlappingButNotTheSameStay", {{kRight, false}, {kSmall, false}}, {{kRight, false}, {kSmall, false}}},
+        ArrangeCase{"OverlappingButNotTheSameStay",
+                    {{kRight, false}, {kSmall, false}},
+                    {{kRight, false}, {kSmall, false}}},
         ArrangeCase{"AMonitorWithoutPixelsGoes", {{Rect(5, 5, 5, 900), false}, {kLeft, false}}, {{kLeft, false}}},
         ArrangeCase{"OnlyMonitorsWithoutPixelsIsTheScreen", {{Rect(), true}}, {{kScreen, true}}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -35,6 +35,7 @@ trap 'runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver-comm
 xscreensaver_answers() { runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver-command -version >/dev/null 2>&1; }
 wait_until 30 xscreensaver_answers || { echo "FAIL: xscreensaver does not answer"; cat "$TEST_TMP/xscreensaver.log"; exit 1; }
 runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver-command -activate
+activated=$SECONDS
 hack() { pgrep -u nobody -f "$imagesaver" >/dev/null; }
 wait_until 30 hack || { echo "FAIL: xscreensaver did not start the hack"; cat "$TEST_TMP/xscreensaver.log"; exit 1; }
 # The splash, then the first pictures with their captions. xscreensaver
@@ -56,7 +57,7 @@ if ! wait_until 90 captioned "$TEST_TMP/active.png"; then
   exit 1
 fi
 cp "$TEST_TMP/active.png" "$out_dir/xscreensaver.png"
-echo "colours on screen: $(colours "$TEST_TMP/active.png")"
+echo "a captioned picture $((SECONDS - activated)) s after the activation; colours on screen: $(colours "$TEST_TMP/active.png")"
 runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver-command -deactivate
 hack_gone() { ! hack; }
 wait_until 20 hack_gone || { echo "FAIL: the hack still runs after -deactivate"; exit 1; }

@@ -102,7 +102,8 @@ void X11Surface::MakeImage() {
 // process's segment of the same number, without an error: a few pixels put
 // from ours must come back as written.
 bool X11Surface::ServerReadsSegment() {
-  static constexpr std::uint8_t kProbe[][3] = {{0x12, 0x34, 0x56}, {0xA5, 0x5A, 0xC3}, {0xFF, 0x00, 0x80}, {0x0F, 0xF0, 0x3C}};
+  static constexpr std::uint8_t kProbe[][3] = {
+      {0x12, 0x34, 0x56}, {0xA5, 0x5A, 0xC3}, {0xFF, 0x00, 0x80}, {0x0F, 0xF0, 0x3C}};
   const int n = std::min(image_->width, 4);
   const unsigned long planes = visual_->red_mask | visual_->green_mask | visual_->blue_mask;
   for (int x = 0; x < n; ++x) XPutPixel(image_, x, 0, PixelOf(kProbe[x][0], kProbe[x][1], kProbe[x][2]));
