@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -45,6 +46,14 @@ struct Source {
   bool nonseekable = false;
 };
 
+// The sound device of one play, opened on the play's thread. Guarded by the
+// player's lock.
+struct DeviceOpen {
+  bool pending = true;
+  // The player went on without the play while it waited for the device.
+  bool abandoned = false;
+};
+
 struct Player {
   std::mutex lock;  // guards the decoder and every field below
   std::condition_variable wake;
@@ -64,6 +73,8 @@ struct Player {
   std::int32_t startPos = 0, endPos = 0;
   // Set by the playback thread at its end: whether it reached the end of play.
   bool threadEnded = false;
+  // The sound device of the present play, while it is being opened.
+  std::shared_ptr<DeviceOpen> deviceOpen;
 };
 
 // Never destroyed: at process exit a playback thread may still be there, and
@@ -142,9 +153,11 @@ void SetPlaybackPriority(std::int32_t priority) {
 #endif
 }
 
-// The playback thread: decode, hand to the output, until the end, the end
-// position, a decoder error or a stop.
-void PlaybackThread(out123_handle* out, std::int64_t endSample) {
+// The playback thread: open the sound device (when it plays to one), then
+// decode, hand to the output, until the end, the end position, a decoder
+// error or a stop.
+void PlaybackThread(out123_handle* out, std::int64_t endSample, std::shared_ptr<DeviceOpen> device, long rate,
+                    int channels) {
   Player& p = The();
   std::int32_t priority;
   {
@@ -152,6 +165,26 @@ void PlaybackThread(out123_handle* out, std::int64_t endSample) {
     priority = p.priority;
   }
   SetPlaybackPriority(priority);
+  if (device) {
+    const bool open = out123_open(out, nullptr, nullptr) == OUT123_OK &&
+                      out123_start(out, rate, channels, MPG123_ENC_SIGNED_16) == 0;
+    bool playing;
+    {
+      std::lock_guard<std::mutex> g(p.lock);
+      device->pending = false;
+      playing = open && !device->abandoned;
+      // A play whose device did not open ends without the end flag: the
+      // track never started.
+      if (!open && !device->abandoned) {
+        p.mode = kModeStopped;
+        p.threadEnded = true;
+      }
+    }
+    if (!playing) {
+      out123_del(out);
+      return;
+    }
+  }
   std::vector<unsigned char> buffer(16384);
   bool stopped = false;
   for (;;) {
@@ -206,34 +239,48 @@ void PlaybackThread(out123_handle* out, std::int64_t endSample) {
   }
 }
 
-// Ends the playback thread, if any. Called without the lock held.
+// Ends the playback thread, if any. A thread still waiting for its sound
+// device is left to end by itself (it touches nothing of the player's once
+// it learns it was left): a sound server that does not answer cannot hold
+// the caller. Called without the lock held.
 void JoinPlayback(Player& p) {
+  bool waiting = false;
   {
     std::lock_guard<std::mutex> g(p.lock);
     p.stopRequested = true;
     p.paused = false;
+    if (p.deviceOpen && p.deviceOpen->pending) {
+      p.deviceOpen->abandoned = true;
+      waiting = true;
+    }
+    p.deviceOpen.reset();
   }
   p.wake.notify_all();
-  if (p.thread.joinable()) p.thread.join();
+  if (waiting)
+    p.thread.detach();
+  else if (p.thread.joinable())
+    p.thread.join();
   std::lock_guard<std::mutex> g(p.lock);
   p.stopRequested = false;
 }
 
-// Opens the output and starts the playback thread from the decoder's present
-// position. Returns the error code.
+// Prepares the output and starts the playback thread from the decoder's
+// present position. A sample file is opened here, so a bad name is the
+// caller's error; the sound device is opened by the thread. Returns the
+// error code.
 std::int32_t StartPlayback(Player& p) {
   out123_handle* out = out123_new();
   if (!out) return kErrorOutput;
   out123_param_int(out, OUT123_FLAGS, OUT123_QUIET);
-  const char* driver = nullptr;
-  const char* name = nullptr;
+  std::shared_ptr<DeviceOpen> device;
   if (p.device == kDevicePcmFile) {
-    driver = "raw";
-    name = p.outFile.c_str();
-  }
-  if (out123_open(out, driver, name) != OUT123_OK || out123_start(out, p.rate, p.channels, MPG123_ENC_SIGNED_16) != 0) {
-    out123_del(out);
-    return kErrorOutput;
+    if (out123_open(out, "raw", p.outFile.c_str()) != OUT123_OK ||
+        out123_start(out, p.rate, p.channels, MPG123_ENC_SIGNED_16) != 0) {
+      out123_del(out);
+      return kErrorOutput;
+    }
+  } else {
+    device = std::make_shared<DeviceOpen>();
   }
   std::int64_t endSample = -1;
   if (p.endPos > 0 && p.endPos > p.startPos) endSample = static_cast<std::int64_t>(p.endPos) * p.rate / 1000;
@@ -242,12 +289,13 @@ std::int32_t StartPlayback(Player& p) {
   p.stopRequested = false;
   p.mode = kModePlaying;
   try {
-    p.thread = std::thread(PlaybackThread, out, endSample);
+    p.thread = std::thread(PlaybackThread, out, endSample, device, p.rate, p.channels);
   } catch (...) {
     out123_del(out);
     p.mode = kModeStopped;
     return kErrorDecoder;
   }
+  p.deviceOpen = std::move(device);
   return kErrorNone;
 }
 

@@ -35,7 +35,8 @@ runtime=(
 )
 # The native builds and every test.
 native=(
-  xserver-xephyr
+  # More monitors for the X11 tests: nested servers, RandR monitors.
+  xserver-xephyr x11-xserver-utils
   libjpeg62-turbo-dev libgif-dev libpng-dev libwebp-dev libheif-dev libpixman-1-dev libmpg123-dev libout123-0
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # The native X11 saver: Xlib with shared memory images, RandR and Xinerama,

@@ -17,6 +17,7 @@
 
 #include "MPEGPlay/MPEGPlay.h"
 #include "MusicClock.h"
+#include "MuteSoundServer.h"
 #include "platform/posix/DlopenLibraries.h"
 
 namespace fs = std::filesystem;
@@ -230,6 +231,29 @@ TEST_F(MpegDllTest, RandomBytesEitherFailToOpenOrEnd) {
     }
     EXPECT_TRUE(WaitForEnd(before)) << seed;
   }
+}
+
+TEST_F(MpegDllTest, ASoundServerThatDoesNotAnswerHoldsNeitherPlayNorStop) {
+  musictest::MuteSoundServer server((dir / "mute.sock").string());
+  ASSERT_TRUE(server.Ok());
+  const fs::path mp3 = MakeMp3("mute", 1.0, 22050, 1), out = dir / "after-mute.pcm";
+  player.SetStreamName(mp3.string());
+  player.Open();
+  ASSERT_TRUE(musictest::ReturnsWithin([&] { player.Play(); })) << "Play waits for the sound device";
+  if (!server.WaitForClient()) GTEST_SKIP() << "the sound output here does not try PulseAudio first";
+  EXPECT_EQ(player.GetPlayerMode(), mpeglib::kModePlaying);
+  ASSERT_TRUE(musictest::ReturnsWithin([&] {
+    player.Stop();
+    player.Close();
+  })) << "Stop or Close waits for the sound device";
+  EXPECT_EQ(player.GetPlayerMode(), mpeglib::kModeClosed);
+  // The play left waiting does not hold the library: the next one plays.
+  const std::string expected = Reference(mp3);
+  ToFile(out);
+  player.SetStreamName(mp3.string());
+  player.Play();
+  ASSERT_TRUE(WaitForEnd(0));
+  EXPECT_TRUE(ReadAll(out) == expected);
 }
 
 TEST_F(MpegDllTest, WithoutAnOutputFileNameTheOutputFails) {

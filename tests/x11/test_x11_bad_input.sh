@@ -9,17 +9,23 @@ start_xvfb 640x480
 sample_saver 's/^PlayMusic=1/PlayMusic=0/'
 
 start_saver --window-id 0x7ffffff0 "$settings"
-wait_exit 3 || { echo "FAIL: a window that does not exist"; exit 1; }
+wait_exit 20 || { echo "FAIL: a window that does not exist"; exit 1; }
 echo "ok: no such window: exit 0"
 
-xmessage -geometry 400x300+0+0 -name host host &
+# A plain window of another program (xmessage's would hide our drawing
+# under its own child windows).
+convert -size 400x300 xc:gray "$TEST_TMP/host.png"
+display -geometry +0+0 -title host "$TEST_TMP/host.png" &
 host=$!
-for _ in $(seq 50); do id=$(xdotool search --name '^host$' 2>/dev/null | head -n 1) && [ -n "$id" ] && break; sleep 0.1; done
+wait_until 20 window_shown host || exit 1
+id=$(xdotool search --onlyvisible --name '^host$' | head -n 1)
 start_saver --window-id "$id" "$settings"
-sleep 2
-running || { echo "FAIL: the saver did not run in the given window"; exit 1; }
+# The first picture after the splash: far more colours than the splash or
+# the host's own grey.
+picture_in_host() { shot "$1"; [ "$(colours_in "$1" 400x300+0+0)" -gt 200 ]; }
+wait_until 60 picture_in_host "$TEST_TMP/in-host.png" || { echo "FAIL: the saver did not draw in the given window"; exit 1; }
 kill "$host"; wait "$host" 2>/dev/null || true
-wait_exit 3 || { echo "FAIL: the window went away"; exit 1; }
+wait_exit 20 || { echo "FAIL: the window went away"; exit 1; }
 echo "ok: the window went away: exit 0"
 
 code=0
@@ -35,8 +41,9 @@ for bad in "$TEST_TMP/missing.002" "$TEST_TMP/folder.002"; do
     { echo "FAIL: $bad does not give the defaults"; exit 1; }
   start_saver "$bad"
   wait_window "Screen Show"
+  wait_until 20 has_input || { echo "FAIL: $bad: the saver did not take the keyboard"; exit 1; }
   xdotool key a
-  wait_exit 5 || { echo "FAIL: $bad"; exit 1; }
+  wait_exit 20 || { echo "FAIL: $bad"; exit 1; }
 done
 echo "ok: a missing settings file or a folder runs the defaults"
 

@@ -14,18 +14,16 @@ case_() {
   printf '[Set]\nRandomImage=0\nPlayMusic=0\nImageInterval=30\n%b\n[Pictures]\nharbour-dawn.jpg=1\n' "$set" >"$settings"
   start_saver "$settings"
   wait_window "Screen Show"
-  sleep 0.5
+  wait_until 20 has_input || { echo "FAIL: the saver did not take the keyboard"; exit 1; }
   for i in "${inputs[@]}"; do
     # shellcheck disable=SC2086
     xdotool $i
-    sleep 0.05
   done
   if [ "$expected" = ends ]; then
-    wait_exit 5 || { echo "FAIL: [$set] ${inputs[*]} did not end the saver"; exit 1; }
+    wait_exit 20 || { echo "FAIL: [$set] ${inputs[*]} did not end the saver"; exit 1; }
   else
-    sleep 1
-    running || { echo "FAIL: [$set] ${inputs[*]} ended the saver"; exit 1; }
-    kill "$saver_pid"; wait "$saver_pid" 2>/dev/null || true; saver_pid=""
+    handled_all_input "$TEST_TMP/after-input.png" || { echo "FAIL: [$set] ${inputs[*]} ended the saver"; exit 1; }
+    kill "$saver_pid"; wait_exit 20 || exit 1
   fi
   echo "ok: [${set//\\n/ }] ${inputs[*]} -> $expected"
 }
@@ -46,11 +44,17 @@ case_ "ShowCursor=1" "click 1" runs
 # Drawing on the root window, as inside xscreensaver: input is not ours.
 printf '[Set]\nRandomImage=0\nPlayMusic=0\n[Pictures]\nharbour-dawn.jpg=1\n' >"$settings"
 start_saver --root "$settings"
-sleep 2
+wait_until 60 shows_picture "$TEST_TMP/root.png" || { echo "FAIL: nothing drawn on the root window"; exit 1; }
 xdotool mousemove 100 100 click 1 key a key Escape
-sleep 1
-running || { echo "FAIL: input ended the saver on the root window"; exit 1; }
-n=$(shot "$TEST_TMP/root.png"; colours "$TEST_TMP/root.png")
-[ "$n" -gt 1000 ] || { echo "FAIL: nothing drawn on the root window"; exit 1; }
-kill "$saver_pid"; wait "$saver_pid" 2>/dev/null || true; saver_pid=""
+# A window over the root, gone again: the server paints the root's
+# two-coloured background there, and the saver paints its picture anew once
+# it has handled everything that came before that expose, the input included.
+xmessage -geometry 300x200+50+50 -name cover cover &
+cover=$!
+wait_until 20 window_shown cover || exit 1
+kill "$cover"; wait "$cover" 2>/dev/null || true
+wait_until 20 window_gone cover || exit 1
+repainted_there() { shot "$1"; [ "$(colours_in "$1" 300x200+50+50)" -gt 10 ]; }
+wait_until 60 repainted_there "$TEST_TMP/root-again.png" || { echo "FAIL: input ended the saver on the root window"; exit 1; }
+kill "$saver_pid"; wait_exit 20 || exit 1
 echo "ok: input on the root window leaves the saver running"

@@ -32,27 +32,33 @@ chown -R nobody "$home"
 runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver -no-splash >"$TEST_TMP/xscreensaver.log" 2>&1 &
 xs=$!
 trap 'runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver-command -exit >/dev/null 2>&1; kill $xs 2>/dev/null || true; stop_all' EXIT
-for _ in $(seq 100); do
-  runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver-command -version >/dev/null 2>&1 && break
-  sleep 0.1
-done
+xscreensaver_answers() { runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver-command -version >/dev/null 2>&1; }
+wait_until 30 xscreensaver_answers || { echo "FAIL: xscreensaver does not answer"; cat "$TEST_TMP/xscreensaver.log"; exit 1; }
 runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver-command -activate
+activated=$SECONDS
 hack() { pgrep -u nobody -f "$imagesaver" >/dev/null; }
-for _ in $(seq 100); do hack && break; sleep 0.1; done
-hack || { echo "FAIL: xscreensaver did not start the hack"; cat "$TEST_TMP/xscreensaver.log"; exit 1; }
-# The splash, then the first pictures with their captions.
-sleep 7
-shot "$TEST_TMP/active.png"
+wait_until 30 hack || { echo "FAIL: xscreensaver did not start the hack"; cat "$TEST_TMP/xscreensaver.log"; exit 1; }
+# The splash, then the first pictures with their captions. xscreensaver
+# runs its hacks at a lower priority (nice 10): on a busy machine the first
+# picture may take many seconds.
+# captioned IMAGE: a screenshot, kept in IMAGE, shows a picture with its
+# caption, white letters at the bottom centre (Position=3).
+captioned() {
+  shows_picture "$1" || return 1
+  local white
+  white=$(convert "$1" -crop 800x80+0+520 +repage -fill black +opaque white -fill white -opaque white \
+    -format '%[fx:int(mean*w*h+0.5)]' info:)
+  [ "$white" -gt 50 ]
+}
+if ! wait_until 90 captioned "$TEST_TMP/active.png"; then
+  hack || echo "the hack is not running"
+  echo "colours on screen: $(colours "$TEST_TMP/active.png")"
+  echo "FAIL: no captioned picture on screen"
+  exit 1
+fi
 cp "$TEST_TMP/active.png" "$out_dir/xscreensaver.png"
-n=$(colours "$TEST_TMP/active.png")
-echo "colours on screen: $n"
-[ "$n" -gt 1000 ] || { echo "FAIL: no picture on screen"; exit 1; }
-# The caption: white letters at the bottom centre (Position=3).
-white=$(convert "$TEST_TMP/active.png" -crop 800x80+0+520 +repage -fill black +opaque white -fill white -opaque white \
-  -format '%[fx:int(mean*w*h+0.5)]' info:)
-echo "white caption pixels: $white"
-[ "$white" -gt 50 ] || { echo "FAIL: no caption"; exit 1; }
+echo "a captioned picture $((SECONDS - activated)) s after the activation; colours on screen: $(colours "$TEST_TMP/active.png")"
 runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" xscreensaver-command -deactivate
-for _ in $(seq 50); do hack || break; sleep 0.1; done
-hack && { echo "FAIL: the hack still runs after -deactivate"; exit 1; }
+hack_gone() { ! hack; }
+wait_until 20 hack_gone || { echo "FAIL: the hack still runs after -deactivate"; exit 1; }
 echo "xscreensaver ran the saver and ended it"

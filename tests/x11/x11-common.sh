@@ -36,19 +36,30 @@ start_xvfb() {
   # and refuse the next one meanwhile.
   Xvfb ":$d" -screen 0 "${size}x24" -nolisten tcp -noreset "$@" >"$TEST_TMP/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${d}" ] && break; sleep 0.05; done
+  wait_server ":$d"
   export DISPLAY=":$d"
 }
 
-# start_saver ARG...: the native saver; its pid is in saver_pid.
+# wait_server :N: waits until the X server of that display answers.
+wait_server() {
+  local end=$((SECONDS + 30))
+  until xdpyinfo -display "$1" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$end" ] || { echo "no X server on $1"; return 1; }
+    sleep 0.05
+  done
+}
+
+# start_saver ARG...: the native saver; its pid is in saver_pid, what it
+# prints in $TEST_TMP/saver.out (this run's only).
 start_saver() {
-  "$imagesaver" "$@" 2>>"$TEST_TMP/saver.log" &
+  "$imagesaver" "$@" >"$TEST_TMP/saver.out" 2>>"$TEST_TMP/saver.log" &
   saver_pid=$!
 }
 
 # wait_window NAME: waits for a visible window of that name.
 wait_window() {
-  for _ in $(seq 100); do
+  local end=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$end" ]; do
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && return 0
     if ! kill -0 "$saver_pid" 2>/dev/null; then
       local code=0
@@ -67,8 +78,8 @@ running() { kill -0 "$saver_pid" 2>/dev/null; }
 
 # wait_exit [SECONDS]: the saver must end by itself, with exit code 0.
 wait_exit() {
-  local limit=$(( ${1:-10} * 10 ))
-  for _ in $(seq "$limit"); do running || break; sleep 0.1; done
+  local end=$((SECONDS + ${1:-20}))
+  while [ "$SECONDS" -lt "$end" ]; do running || break; sleep 0.1; done
   if running; then
     echo "the saver is still running"
     return 1
@@ -90,5 +101,72 @@ trap stop_all EXIT
 
 shot() { import -window root "$1"; }
 colours() { convert "$1" -format '%k' info:; }
+# colours_in IMAGE [WxH+X+Y]: how many colours the image (or that part of it) holds.
+colours_in() {
+  if [ -n "${2:-}" ]; then convert "$1" -crop "$2" +repage -format '%k' info:; else colours "$1"; fi
+}
 # differing IMAGE1 IMAGE2: how many pixels differ at all.
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//' || true; }
+
+# wait_until SECONDS CHECK [ARG...]: runs the check until it holds, for at
+# most SECONDS; fails at once when the saver started by start_saver has
+# ended. On a busy machine a screenshot alone takes a second or two: the
+# limits are generous, and the wait ends as soon as the check holds.
+wait_until() {
+  local limit=$1
+  shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    if [ -n "$saver_pid" ] && ! running; then
+      echo "the saver ended while the test waited for: $*"
+      return 1
+    fi
+    [ "$SECONDS" -lt "$end" ] || { echo "not within ${limit} s: $*"; return 1; }
+    sleep 0.2
+  done
+}
+
+# shows_picture IMAGE [WxH+X+Y]: a screenshot, kept in IMAGE, shows a
+# picture (a photograph's thousands of colours; the splash has a few dozen)
+# on the screen or in that part of it.
+shows_picture() { shot "$1"; [ "$(colours_in "$1" "${2:-}")" -gt 1000 ]; }
+
+# shows_snapshot IMAGE REFERENCE [WxH+X+Y]: a screenshot, kept in IMAGE, is
+# the reference (or is it in that part), pixel for pixel.
+shows_snapshot() {
+  shot "$1"
+  if [ -n "${3:-}" ]; then
+    convert "$1" -crop "$3" +repage "$1.part.png"
+    convert "$2" -crop "$3" +repage "$1.reference.png"
+    [ "$(differing "$1.part.png" "$1.reference.png")" = 0 ]
+  else
+    [ "$(differing "$1" "$2")" = 0 ]
+  fi
+}
+
+window_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+window_gone() { ! window_shown "$1"; }
+
+# saver_window: the id of the standalone saver's window.
+saver_window() { xdotool search --onlyvisible --name '^Screen Show$' 2>/dev/null | head -n 1; }
+
+# has_input: the standalone saver has taken the keyboard (it sets the focus
+# on its window once its grabs are in place).
+has_input() {
+  local w
+  w=$(saver_window)
+  [ -n "$w" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ]
+}
+
+# handled_all_input IMAGE: the saver has handled every event sent to it so
+# far and runs on. Its window, unmapped and mapped again, comes back black,
+# and only a saver that has read all that came before the new expose event
+# (the input included) paints its picture there again.
+handled_all_input() {
+  local w
+  w=$(saver_window)
+  [ -n "$w" ] || { echo "the saver's window is gone"; return 1; }
+  xdotool windowunmap --sync "$w" && xdotool windowmap --sync "$w" || return 1
+  wait_until 60 repainted "$1"
+}
+repainted() { shot "$1"; [ "$(colours "$1")" -gt 1 ]; }

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "DumpSettings.h"
 #include "RunShow.h"
+#include "QelScreensaverClass/DumpSettings.h"
 #include "QelScreensaverClass/Screensaver.h"
 #include "platform/headless/FakeRegistry.h"
 #include "platform/headless/FakeSaverSystem.h"
@@ -69,7 +69,7 @@ int RunSettings(const Options& options) {
     std::fprintf(stderr, "imagesaver-headless: could not write %s\n", saver.SettingsFileName.c_str());
     status = 1;
   }
-  if (options.dumpSettings) tools::DumpSettings(saver, std::cout);
+  if (options.dumpSettings) DumpSettings(saver, std::cout);
   return status;
 }
 

@@ -7,11 +7,25 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 
 namespace imagesaver::posix {
 namespace {
 // Tick counts wrap at 2^32; compare them by their signed distance.
 bool Before(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) < 0; }
+
+// The write end of the loop's signal pipe; -1 when no loop takes signals.
+volatile std::sig_atomic_t gSignalWrite = -1;
+
+extern "C" void ForwardSignal(int signal) {
+  const int saved = errno;
+  const int fd = gSignalWrite;
+  if (fd >= 0) {
+    const unsigned char b = static_cast<unsigned char>(signal);
+    [[maybe_unused]] ssize_t n = ::write(fd, &b, 1);
+  }
+  errno = saved;
+}
 }  // namespace
 
 class PosixMainLoop::Timer : public ITimer {
@@ -75,6 +89,12 @@ PosixMainLoop::PosixMainLoop() {
 }
 
 PosixMainLoop::~PosixMainLoop() {
+  if (!previous_.empty()) {
+    for (const auto& [signal, action] : previous_) ::sigaction(signal, &action, nullptr);
+    gSignalWrite = -1;
+  }
+  for (int fd : signalPipe_)
+    if (fd >= 0) ::close(fd);
   SetWake(nullptr);
   for (Timer* t : timers_) t->Detach();
   for (int fd : wake_)
@@ -104,6 +124,32 @@ void PosixMainLoop::Remove(Timer* t) { timers_.erase(std::remove(timers_.begin()
 
 void PosixMainLoop::Watch(int fd, std::function<void()> onReadable) {
   watched_.push_back(Watched{fd, std::move(onReadable)});
+}
+
+void PosixMainLoop::HandleSignals(const std::vector<int>& signals, std::function<void(int)> onSignal) {
+  if (signalPipe_[0] < 0) {
+    if (::pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    Watch(signalPipe_[0], [this] { ServeSignals(); });
+  }
+  onSignal_ = std::move(onSignal);
+  gSignalWrite = signalPipe_[1];
+  for (int signal : signals) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = &ForwardSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (::sigaction(signal, &action, &old) == 0) previous_.emplace_back(signal, old);
+  }
+}
+
+void PosixMainLoop::ServeSignals() {
+  unsigned char buffer[64];
+  ssize_t n;
+  while ((n = ::read(signalPipe_[0], buffer, sizeof buffer)) > 0)
+    for (ssize_t i = 0; i < n; ++i)
+      if (onSignal_) onSignal_(buffer[i]);
 }
 
 int PosixMainLoop::FireDue() {

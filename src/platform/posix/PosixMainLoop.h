@@ -2,8 +2,11 @@
 // The main thread of a native saver: a monotonic clock, timers that fire
 // on the main thread like message timers, frame threads whose synchronous
 // calls the main thread serves, and the loop that waits in poll() for
-// whichever comes first: a due timer, a queued call, or a watched file
-// descriptor (the X server's connection).
+// whichever comes first: a due timer, a queued call, a watched file
+// descriptor (the X server's connection) or a signal that asks the program
+// to end.
+#include <signal.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +32,12 @@ class PosixMainLoop : public IClock, public ITimerFactory, public PosixThreads {
 
   // onReadable runs on the main thread when fd has data.
   void Watch(int fd, std::function<void()> onReadable);
+  // The signals (whichever thread they hit) reach onSignal on the main
+  // thread, from the loop, so the program ends the way its own input ends
+  // it. A signal ignored when the program started (nohup, a background job
+  // of a shell) stays ignored. One loop at a time; the earlier handling
+  // comes back with the loop.
+  void HandleSignals(const std::vector<int>& signals, std::function<void(int)> onSignal);
   // Runs before every wait; work queued elsewhere (Xlib's own queue) is
   // handled there.
   void SetBeforeWait(std::function<void()> beforeWait) { beforeWait_ = std::move(beforeWait); }
@@ -48,7 +57,12 @@ class PosixMainLoop : public IClock, public ITimerFactory, public PosixThreads {
   void Remove(Timer* t);
   void Drain();
 
+  void ServeSignals();
+
   int wake_[2] = {-1, -1};
+  int signalPipe_[2] = {-1, -1};
+  std::function<void(int)> onSignal_;
+  std::vector<std::pair<int, struct sigaction>> previous_;
   std::vector<Timer*> timers_;
   struct Watched {
     int fd;

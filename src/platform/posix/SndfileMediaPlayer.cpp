@@ -25,10 +25,15 @@ bool PlayableFormat(int format) {
 }
 
 // What a play shares with its thread; it outlives the player when the
-// player goes while the thread still ends.
+// player goes while the thread still ends, or still waits for its device.
 struct PlayState {
   std::atomic<bool> stop{false};
   std::atomic<bool> playing{true};
+  std::mutex lock;
+  // Guarded by lock: the thread is still opening the device; the player has
+  // gone on without it.
+  bool opening = true;
+  bool abandoned = false;
 };
 
 class SndfilePlayer : public IMediaPlayer {
@@ -59,22 +64,29 @@ class SndfilePlayer : public IMediaPlayer {
 
   bool Play() override {
     if (!file_ || play_) return false;
-    out123_handle* out = out123_new();
-    if (!out) return false;
-    if (out123_open(out, nullptr, nullptr) != OUT123_OK ||
-        out123_start(out, info_.samplerate, info_.channels, MPG123_ENC_SIGNED_16) != OUT123_OK) {
-      out123_del(out);
-      return false;
-    }
     auto play = std::make_shared<PlayState>();
     play_ = play;
     sf_seek(file_, 0, SEEK_SET);
     SNDFILE* f = file_;
     const int channels = info_.channels;
-    const int device = device_;
-    std::weak_ptr<int> alive = alive_;
-    auto post = post_;
-    thread_ = std::thread([this, play, f, out, channels, device, alive, post] {
+    const int rate = info_.samplerate;
+    // The sound device is opened on the play's thread: a sound server slow
+    // to answer holds the music back, never the show.
+    thread_ = std::thread([play, f, channels, rate, notify = Notifier()] {
+      out123_handle* out = out123_new();
+      const bool open = out && out123_open(out, nullptr, nullptr) == OUT123_OK &&
+                        out123_start(out, rate, channels, MPG123_ENC_SIGNED_16) == OUT123_OK;
+      {
+        std::lock_guard<std::mutex> g(play->lock);
+        play->opening = false;
+        if (play->abandoned || !open) {
+          if (out) out123_del(out);
+          // A play whose device never opened ends without a notification,
+          // as an MCI play that fails to start.
+          play->playing = false;
+          return;
+        }
+      }
       std::vector<short> buffer(static_cast<std::size_t>(4096) * channels);
       while (!play->stop) {
         const sf_count_t frames = sf_readf_short(f, buffer.data(), 4096);
@@ -87,12 +99,7 @@ class SndfilePlayer : public IMediaPlayer {
         out123_drain(out);
       out123_del(out);
       play->playing = false;
-      // Like MCI, a play that ends or is stopped notifies; a device closed
-      // since then does not.
-      post([this, alive, device] {
-        if (alive.expired() || device != device_) return;
-        if (onNotify_) onNotify_();
-      });
+      notify();
     });
     return true;
   }
@@ -118,9 +125,35 @@ class SndfilePlayer : public IMediaPlayer {
   }
 
  private:
+  // Like MCI, a play that ends or is stopped notifies; a device closed
+  // since then does not.
+  std::function<void()> Notifier() {
+    std::weak_ptr<int> alive = alive_;
+    return [this, alive, device = device_, post = post_] {
+      post([this, alive, device] {
+        if (alive.expired() || device != device_) return;
+        if (onNotify_) onNotify_();
+      });
+    };
+  }
+
+  // Ends the play. One still waiting for its device is left to end by
+  // itself (it touches nothing of the player's once it learns it was left),
+  // so a sound server that does not answer cannot hold the saver's end.
   void Join() {
-    if (play_) play_->stop = true;
-    if (thread_.joinable()) thread_.join();
+    bool waiting = false;
+    if (play_) {
+      std::lock_guard<std::mutex> g(play_->lock);
+      play_->stop = true;
+      waiting = play_->opening;
+      play_->abandoned = waiting;
+    }
+    if (waiting) {
+      thread_.detach();
+      Notifier()();
+    } else if (thread_.joinable()) {
+      thread_.join();
+    }
     play_.reset();
   }
 

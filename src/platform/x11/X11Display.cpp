@@ -11,6 +11,10 @@ namespace imagesaver::x11 {
 namespace {
 
 std::vector<::Window> gWatched;
+// Requests from this serial on are being checked (see Refused).
+bool gTrapping = false;
+unsigned long gTrapFirst = 0;
+int gTrapped = 0;
 
 int OnError(::Display* display, XErrorEvent* e) {
   // xscreensaver kills and restarts its hacks freely: a window that went
@@ -18,8 +22,8 @@ int OnError(::Display* display, XErrorEvent* e) {
   if ((e->error_code == BadWindow || e->error_code == BadDrawable) &&
       std::find(gWatched.begin(), gWatched.end(), e->resourceid) != gWatched.end())
     ::_exit(0);
-  // Anything else (a shared memory image the server refused, say) is not
-  // worth ending the show for.
+  if (gTrapping && e->serial >= gTrapFirst) ++gTrapped;
+  // Anything else is not worth ending the show for.
   return 0;
 }
 
@@ -46,36 +50,43 @@ X11Display::~X11Display() {
 
 void X11Display::EndWhenGone(::Window window) { gWatched.push_back(window); }
 
+bool X11Display::Refused(const std::function<void()>& requests) {
+  XSync(display_, False);
+  gTrapping = true;
+  gTrapFirst = NextRequest(display_);
+  gTrapped = 0;
+  requests();
+  XSync(display_, False);
+  gTrapping = false;
+  return gTrapped > 0;
+}
+
 std::vector<Monitor> X11Display::Monitors() {
-  std::vector<Monitor> monitors;
+  const Rect screen(0, 0, DisplayWidth(display_, Screen()), DisplayHeight(display_, Screen()));
+  std::vector<Monitor> found;
   int event = 0, error = 0, major = 0, minor = 0;
   if (XRRQueryExtension(display_, &event, &error) && XRRQueryVersion(display_, &major, &minor) &&
       (major > 1 || (major == 1 && minor >= 5))) {
     int n = 0;
     if (XRRMonitorInfo* m = XRRGetMonitors(display_, Root(), True, &n)) {
       for (int i = 0; i < n; ++i)
-        monitors.push_back(Monitor{Rect(m[i].x, m[i].y, m[i].x + m[i].width, m[i].y + m[i].height), m[i].primary != 0});
+        found.push_back(Monitor{Rect(m[i].x, m[i].y, m[i].x + m[i].width, m[i].y + m[i].height), m[i].primary != 0});
       XRRFreeMonitors(m);
     }
   }
   // Screens joined by Xinerama may show as one monitor to RandR.
-  if (monitors.size() <= 1 && XineramaIsActive(display_)) {
+  if (ArrangeMonitors(found, screen).size() <= 1 && XineramaIsActive(display_)) {
     int n = 0;
     if (XineramaScreenInfo* s = XineramaQueryScreens(display_, &n)) {
-      if (n > 1) {
-        monitors.clear();
-        for (int i = 0; i < n; ++i)
-          monitors.push_back(Monitor{Rect(s[i].x_org, s[i].y_org, s[i].x_org + s[i].width, s[i].y_org + s[i].height),
-                                     i == 0});
-      }
+      std::vector<Monitor> screens;
+      for (int i = 0; i < n; ++i)
+        screens.push_back(
+            Monitor{Rect(s[i].x_org, s[i].y_org, s[i].x_org + s[i].width, s[i].y_org + s[i].height), i == 0});
       XFree(s);
+      if (ArrangeMonitors(screens, screen).size() > 1) found = std::move(screens);
     }
   }
-  if (monitors.empty())
-    monitors.push_back(
-        Monitor{Rect(0, 0, DisplayWidth(display_, Screen()), DisplayHeight(display_, Screen())), true});
-  std::stable_partition(monitors.begin(), monitors.end(), [](const Monitor& m) { return m.primary; });
-  return monitors;
+  return ArrangeMonitors(found, screen);
 }
 
 Rect X11Display::PrimaryMonitor() { return Monitors().front().bounds; }

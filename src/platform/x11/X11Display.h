@@ -5,17 +5,14 @@
 // window the saver draws into goes away.
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "graphics/Geometry.h"
+#include "platform/x11/MonitorList.h"
 
 namespace imagesaver::x11 {
-
-struct Monitor {
-  Rect bounds;
-  bool primary = false;
-};
 
 class X11Display {
  public:
@@ -29,11 +26,16 @@ class X11Display {
   ::Display* Get() const { return display_; }
   int Screen() const { return DefaultScreen(display_); }
   ::Window Root() const { return RootWindow(display_, Screen()); }
-  // The monitors, in root coordinates, the primary first; at least one.
+  // The monitors, in root coordinates, the primary first, each area once;
+  // at least one.
   std::vector<Monitor> Monitors();
   // The primary monitor (or the first).
   Rect PrimaryMonitor();
   bool HasShm() const { return hasShm_; }
+  // The server refused a shared memory image: plain images from now on.
+  void DropShm() { hasShm_ = false; }
+  // Sends the requests and waits for the server: true when it refused any.
+  bool Refused(const std::function<void()>& requests);
   // The process ends with exit code 0 as soon as the server says the
   // window no longer exists (or the connection is lost).
   static void EndWhenGone(::Window window);

@@ -8,8 +8,11 @@
 //   --display NAME     the X display (else $DISPLAY)
 //   --seed N           seed of the random generator (else the clock)
 //   --dump-settings    print what the saver will use and end
-//   --frame-stats      at the end, print how many frames reached the screen per second of transition
+//   --frame-stats      at the end, print how many frames reached the screen per second of transition,
+//                      whether they went through shared memory, and on how many monitors the saver ran
 // Inside xscreensaver, XSCREENSAVER_WINDOW names the window to draw into.
+// SIGTERM, SIGINT and SIGHUP end the saver as its input does (exit code 0).
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "DumpSettings.h"
 // Before Xlib, whose macros (Button1) would rename the dialog's controls.
 #include "SaverMain/SaverMain.h"
+#include "QelScreensaverClass/DumpSettings.h"
 #include "platform/posix/DlopenLibraries.h"
 #include "platform/posix/FreeTypeText.h"
 #include "platform/posix/LinuxFileSystem.h"
@@ -161,7 +164,7 @@ int main(int argc, char** argv) {
   if (o.dumpSettings) {
     TScreensaver saver(TSaverHost{files, registry, collation, system}, program, {});
     saver.PrepareSaver();
-    tools::DumpSettings(saver, std::cout);
+    DumpSettings(saver, std::cout);
     return 0;
   }
 
@@ -195,6 +198,10 @@ int main(int argc, char** argv) {
   NoSystemPassword password;
   NoShell shell;
   x11::X11WindowShells windows(display, loop, system, target);
+  // xscreensaver ends its hacks with SIGTERM, a terminal with SIGINT or
+  // SIGHUP: the saver closes as its input closes it, so the music stops and
+  // a restored copy of a stored picture does not stay behind.
+  loop.HandleSignals({SIGTERM, SIGINT, SIGHUP}, [&windows](int) { windows.CloseCurrent(); });
   THostServices host{files, registry, collation, system, loop, loop, loop, temp, &text, libraries, mediaPlayers,
                      password, shell, windows, {}};
   host.Dates = &dates;
@@ -211,7 +218,8 @@ int main(int argc, char** argv) {
   }
   const int code = SaverMain(host, program, switches);
   if (o.frameStats)
-    std::printf("frames=%ld seconds=%.3f fps=%.1f shm=%d\n", windows.frames, windows.frameSeconds,
-                windows.frameSeconds > 0 ? windows.frames / windows.frameSeconds : 0.0, display.HasShm() ? 1 : 0);
+    std::printf("frames=%ld seconds=%.3f fps=%.1f shm=%d monitors=%zu\n", windows.frames, windows.frameSeconds,
+                windows.frameSeconds > 0 ? windows.frames / windows.frameSeconds : 0.0, display.HasShm() ? 1 : 0,
+                windows.monitors);
   return code;
 }

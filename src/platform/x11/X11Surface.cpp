@@ -69,9 +69,17 @@ void X11Surface::MakeImage() {
       if (segment_.shmaddr && segment_.shmaddr != reinterpret_cast<char*>(-1)) {
         image_->data = segment_.shmaddr;
         segment_.readOnly = False;
-        XShmAttach(d, &segment_);
-        XSync(d, False);
-        shm_ = true;
+        // A server that cannot reach our memory (in another IPC namespace,
+        // as from a container sharing the display) refuses the attach.
+        const bool attached = !display_.Refused([&] { XShmAttach(d, &segment_); });
+        shm_ = attached && ServerReadsSegment();
+        if (!shm_) {
+          if (attached) display_.Refused([&] { XShmDetach(d, &segment_); });
+          XDestroyImage(image_);
+          image_ = nullptr;
+          ::shmdt(segment_.shmaddr);
+          display_.DropShm();
+        }
       } else {
         XDestroyImage(image_);
         image_ = nullptr;
@@ -88,6 +96,36 @@ void X11Surface::MakeImage() {
   }
   bgrx_ = image_->bits_per_pixel == 32 && image_->byte_order == LSBFirst && visual_->red_mask == 0xFF0000 &&
           visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF;
+}
+
+// In another IPC namespace the server may have attached some other
+// process's segment of the same number, without an error: a few pixels put
+// from ours must come back as written.
+bool X11Surface::ServerReadsSegment() {
+  static constexpr std::uint8_t kProbe[][3] = {
+      {0x12, 0x34, 0x56}, {0xA5, 0x5A, 0xC3}, {0xFF, 0x00, 0x80}, {0x0F, 0xF0, 0x3C}};
+  const int n = std::min(image_->width, 4);
+  const unsigned long planes = visual_->red_mask | visual_->green_mask | visual_->blue_mask;
+  for (int x = 0; x < n; ++x) XPutPixel(image_, x, 0, PixelOf(kProbe[x][0], kProbe[x][1], kProbe[x][2]));
+  ::Display* d = display_.Get();
+  const Pixmap probe = XCreatePixmap(d, window_, static_cast<unsigned>(n), 1, static_cast<unsigned>(depth_));
+  XImage* back = nullptr;
+  const bool refused = display_.Refused([&] {
+    XShmPutImage(d, probe, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(n), 1, False);
+    back = XGetImage(d, probe, 0, 0, static_cast<unsigned>(n), 1, AllPlanes, ZPixmap);
+  });
+  bool same = !refused && back;
+  for (int x = 0; same && x < n; ++x)
+    same = (XGetPixel(back, x, 0) & planes) == (XGetPixel(image_, x, 0) & planes);
+  if (back) XDestroyImage(back);
+  XFreePixmap(d, probe);
+  return same;
+}
+
+unsigned long X11Surface::PixelOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
+  return ((static_cast<unsigned long>(r) << redShift_) & visual_->red_mask) |
+         ((static_cast<unsigned long>(g) << greenShift_) & visual_->green_mask) |
+         ((static_cast<unsigned long>(b) << blueShift_) & visual_->blue_mask);
 }
 
 void X11Surface::SetBounds(const Rect& bounds) {
@@ -161,10 +199,7 @@ void X11Surface::Present(const TBitmap& composition, const Rect& area, bool tran
     } else {
       for (int x = a.left; x < a.right; ++x, s += 3) {
         if (transparent && s[0] == tb && s[1] == tg && s[2] == tr) continue;
-        const unsigned long pixel = ((static_cast<unsigned long>(s[2]) << redShift_) & visual_->red_mask) |
-                                    ((static_cast<unsigned long>(s[1]) << greenShift_) & visual_->green_mask) |
-                                    ((static_cast<unsigned long>(s[0]) << blueShift_) & visual_->blue_mask);
-        XPutPixel(image_, x, y, pixel);
+        XPutPixel(image_, x, y, PixelOf(s[2], s[1], s[0]));
       }
     }
   }

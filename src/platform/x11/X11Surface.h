@@ -2,9 +2,9 @@
 // The display's surface on an X window: the control is a rectangle of the
 // window (all of it, or one monitor's part of a window over every
 // monitor). Frames reach the screen from an image of the control's size
-// in shared memory (XShm) where the server offers it, else through plain
-// XPutImage, and only the area each frame changed. The window paints the
-// rest of itself black (FillOutside).
+// in shared memory (XShm) where the server offers it and reads ours, else
+// through plain XPutImage, and only the area each frame changed. The
+// window paints the rest of itself black (FillOutside).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -52,6 +52,8 @@ class X11Surface : public IControl {
 
  private:
   void MakeImage();
+  bool ServerReadsSegment();
+  unsigned long PixelOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) const;
   void FreeImage();
   void FillBlack(const Rect& r);
 

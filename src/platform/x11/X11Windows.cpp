@@ -88,6 +88,7 @@ class X11WindowShells::Window : public ISaverPreviewWindow {
     shells_.current_ = nullptr;
     shells_.frames = surfaces_.front()->Frames();
     shells_.frameSeconds = surfaces_.front()->FrameSeconds();
+    shells_.monitors = surfaces_.size();
     ::Display* d = shells_.display_.Get();
     if (kind_ != Given) {
       if (kind_ == Standalone) shells_.system_.SetCursorWindow(nullptr, 0);
@@ -129,12 +130,17 @@ class X11WindowShells::Window : public ISaverPreviewWindow {
   void Close() override {
     if (closing_) return;
     closing_ = true;
-    if (events_) events_->Closing();
+    // The keyboard and the mouse go back to the user, and the window off the
+    // screen, before the music stops: a sound server slow to let go must not
+    // hold them.
     if (kind_ == Standalone) {
-      XUngrabKeyboard(shells_.display_.Get(), CurrentTime);
-      XUngrabPointer(shells_.display_.Get(), CurrentTime);
-      XUnmapWindow(shells_.display_.Get(), window_);
+      ::Display* d = shells_.display_.Get();
+      XUngrabKeyboard(d, CurrentTime);
+      XUngrabPointer(d, CurrentTime);
+      XUnmapWindow(d, window_);
+      XFlush(d);
     }
+    if (events_) events_->Closing();
     shells_.loop_.Quit();
   }
   void HideTaskbarWindow() override {}
@@ -271,6 +277,10 @@ void X11WindowShells::Pump() {
     XNextEvent(d, &e);
     if (current_) current_->Handle(e);
   }
+}
+
+void X11WindowShells::CloseCurrent() {
+  if (current_) current_->Close();
 }
 
 std::unique_ptr<ISaverWindow> X11WindowShells::CreateFullscreenWindow() {

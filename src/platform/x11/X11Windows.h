@@ -55,11 +55,16 @@ class X11WindowShells : public IWindowShells {
   std::unique_ptr<ISaverPreviewWindow> CreatePreviewWindow(TWindowHandle host) override;
   // No settings dialog on X11: the settings file is the author's.
   std::unique_ptr<ISettingsWindow> CreateSettingsWindow() override;
+  // Ends the run as the saver's own input does, without asking anything:
+  // the system is ending the saver.
+  void CloseCurrent();
 
   class Window;
-  // The frames the last window presented, and their seconds.
+  // The frames the last window presented, and their seconds; the monitors
+  // it was laid out on.
   long frames = 0;
   double frameSeconds = 0;
+  std::size_t monitors = 0;
 
  private:
   friend class Window;

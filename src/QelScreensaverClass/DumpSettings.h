@@ -5,8 +5,8 @@
 
 #include "QelScreensaverClass/Screensaver.h"
 
-namespace imagesaver::tools {
+namespace imagesaver {
 
 void DumpSettings(const TScreensaver& saver, std::ostream& out);
 
-}  // namespace imagesaver::tools
+}  // namespace imagesaver

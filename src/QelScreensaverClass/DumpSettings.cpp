@@ -1,6 +1,6 @@
-#include "DumpSettings.h"
+#include "QelScreensaverClass/DumpSettings.h"
 
-namespace imagesaver::tools {
+namespace imagesaver {
 namespace {
 
 struct Printer {
@@ -63,4 +63,4 @@ void DumpSettings(const TScreensaver& saver, std::ostream& out) {
 #undef FIELD
 }
 
-}  // namespace imagesaver::tools
+}  // namespace imagesaver
