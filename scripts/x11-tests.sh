@@ -22,6 +22,7 @@ for name in "${tests[@]}"; do
   start=$SECONDS
   if timeout 300 bash "$root/tests/x11/$name.sh" >"$TEST_TMP/log" 2>&1; then
     passed=$((passed + 1)); echo "--- passed: $name ($((SECONDS - start)) s)"
+    grep '^measured: ' "$TEST_TMP/log" | sed 's/^/    /' || true
   else
     failed=$((failed + 1)); failures+=("$name"); echo "--- FAILED: $name ($((SECONDS - start)) s)"
     sed 's/^/    /' "$TEST_TMP/log" | tail -n 30

@@ -221,5 +221,10 @@ int main(int argc, char** argv) {
     std::printf("frames=%ld seconds=%.3f fps=%.1f shm=%d monitors=%zu\n", windows.frames, windows.frameSeconds,
                 windows.frameSeconds > 0 ? windows.frames / windows.frameSeconds : 0.0, display.HasShm() ? 1 : 0,
                 windows.monitors);
-  return code;
+  // A worker may still be preparing a picture, a play still waiting for its
+  // sound device: the process ends now, with them, instead of waiting for
+  // them or taking down under them what they use. The window, the show and
+  // the music have closed; the system frees the rest.
+  std::fflush(nullptr);
+  ::_exit(code);
 }

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Escape ends the saver at once while the next picture, an 81-megapixel
+# one, is being decoded ahead: the process is gone within 400 ms of the key,
+# without waiting for the decode.
+. "$(dirname "$0")/x11-common.sh"
+
+start_xvfb 1024x768
+convert -size 640x480 plasma:fractal -seed 3 -quality 90 "$saver_dir/first.jpg"
+# 9000 x 9000 pixels that compress well but take a while to decode.
+python3 - "$saver_dir/huge.png" <<'PY'
+import struct, sys, zlib
+w, h = 9000, 9000
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
+row = bytes((x * 7) & 255 for x in range(w * 3))
+packer = zlib.compressobj(1)
+rows = [packer.compress(b'\0' + row[y % 3:] + row[:y % 3]) for y in range(h)] + [packer.flush()]
+with open(sys.argv[1], 'wb') as f:
+    f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', b''.join(rows)) + chunk(b'IEND', b''))
+PY
+printf '[Set]\r\nRandomImage=0\r\nImageInterval=60\r\nEffectSpeed2=1\r\nPlayMusic=0\r\nKeyboardPress=1\r\n[Pictures]\r\nfirst.jpg=1\r\nhuge.png=1\r\n' \
+  >"$settings"
+
+# busy: the saver used at least a tenth of a second of processor time in
+# the last half second, as only the decode ahead makes it work between two
+# transitions (the machine may be busy with others too).
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$saver_pid/stat" 2>/dev/null || echo 0; }
+busy() {
+  local a b
+  a=$(cpu_ticks); sleep 0.5; b=$(cpu_ticks)
+  [ $((b - a)) -ge $(( $(getconf CLK_TCK) / 10 )) ]
+}
+
+start_saver "$settings"
+wait_window "Screen Show"
+wait_until 60 shows_picture "$TEST_TMP/first.png" || { echo "FAIL: the first picture never showed"; exit 1; }
+wait_until 60 busy || { echo "FAIL: the saver never got busy preparing the next picture"; exit 1; }
+
+now() { date +%s%N; }
+t0=$(now)
+xdotool key Escape
+ended=""
+for _ in $(seq 2000); do
+  if ! running; then ended=$(now); break; fi
+  sleep 0.005
+done
+[ -n "$ended" ] || { echo "FAIL: the saver still runs long after Escape"; exit 1; }
+elapsed=$(( (ended - t0) / 1000000 ))
+echo "measured: Escape during a decode ended the saver after $elapsed ms"
+wait_exit 5
+[ "$elapsed" -le 400 ] || { echo "FAIL: Escape took longer than 400 ms"; exit 1; }
