@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # Escape ends the saver at once while the next picture, an 81-megapixel
-# one, is being decoded ahead: the process is gone within 400 ms of the key,
+# one that takes seconds to decode, is being decoded ahead: the process is gone within 400 ms of the key,
 # without waiting for the decode.
 . "$(dirname "$0")/x11-common.sh"
 
 start_xvfb 1024x768
 convert -size 640x480 plasma:fractal -seed 3 -quality 90 "$saver_dir/first.jpg"
-# 9000 x 9000 pixels that compress well but take a while to decode.
+# 9000 x 9000 pixels: every row Paeth-filtered over noise, which takes
+# seconds to decode.
 python3 - "$saver_dir/huge.png" <<'PY'
-import struct, sys, zlib
+import random, struct, sys, zlib
 w, h = 9000, 9000
 def chunk(kind, data):
     return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
-row = bytes((x * 7) & 255 for x in range(w * 3))
+noise = bytes(random.Random(5).getrandbits(8) for _ in range(w * 3 + 4096))
 packer = zlib.compressobj(1)
-rows = [packer.compress(b'\0' + row[y % 3:] + row[:y % 3]) for y in range(h)] + [packer.flush()]
+rows = [packer.compress(b'\4' + noise[y * 131 % 4096:y * 131 % 4096 + w * 3]) for y in range(h)] + [packer.flush()]
 with open(sys.argv[1], 'wb') as f:
     f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
             chunk(b'IDAT', b''.join(rows)) + chunk(b'IEND', b''))
