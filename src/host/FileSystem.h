@@ -28,6 +28,34 @@ struct TFileStamp {
   friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
 };
 
+// Which folder a name stands for, however it was reached (through links
+// too): its volume and its identity there, in the system's own units.
+struct TFolderIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t identity = 0;
+  friend bool operator==(const TFolderIdentity&, const TFolderIdentity&) = default;
+};
+
+// One entry of a folder: a regular file or a subfolder (a link counts as
+// what it leads to).
+struct TFolderEntry {
+  std::string name;
+  bool folder = false;
+  // Hidden the system's way: a name that starts with "." natively, the
+  // hidden attribute on Windows.
+  bool hidden = false;
+};
+
+// What a folder holds, read at once, and which folder it is.
+struct TFolderListing {
+  // Nothing when the system cannot say (a walk through links then cannot
+  // tell a folder it has seen).
+  std::optional<TFolderIdentity> identity;
+  // In the order the system lists them; neither "." nor "..", nor pipes,
+  // devices or links that lead nowhere.
+  std::vector<TFolderEntry> entries;
+};
+
 // ReadFileUpTo and Stamp may be called from any thread (pictures are read
 // and decoded ahead on a worker); everything else from the main thread.
 class IFileSystem {
@@ -55,6 +83,16 @@ class IFileSystem {
   // it is. False whenever the data did not reach the disk.
   virtual bool ReplaceFile(const std::string& path, const std::string& data) = 0;
   virtual bool DeleteFile(const std::string& path) = 0;
+
+  // The files and subfolders of a folder in one reading; nothing when it
+  // is no folder or cannot be read. Ports override this; by itself it
+  // knows only the files ListFiles gives, and no subfolder.
+  virtual std::optional<TFolderListing> ListFolder(const std::string& folder) {
+    if (!DirectoryExists(folder)) return std::nullopt;
+    TFolderListing listing;
+    for (std::string& name : ListFiles(folder, "*")) listing.entries.push_back({std::move(name)});
+    return listing;
+  }
 
   // The whole file when it is at most maxBytes long; nothing when it is
   // longer or cannot be read. Ports override this to look at the size first,

@@ -211,6 +211,35 @@ TEST_F(LinuxFileSystemTest, ListsRegularFilesAndLinksToThem) {
   EXPECT_EQ(names.size(), 4u);
 }
 
+// A folder read at once: its files and subfolders as what they are (a link
+// as what it leads to), hidden names marked, pipes, devices and links that
+// lead nowhere left out; a link to a folder is that folder.
+TEST_F(LinuxFileSystemTest, ListsAFolderAtOnceAndTellsWhichFolderItIs) {
+  Write("a.jpg", "x");
+  Write(".hidden.jpg", "x");
+  ASSERT_EQ(::mkdir((dir + "/Sub").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir + "/.cache").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(dir.c_str(), (dir + "/Sub/up").c_str()), 0);
+  ASSERT_EQ(::symlink("a.jpg", (dir + "/b.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink("none", (dir + "/dangling").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir + "/pipe.jpg").c_str(), 0644), 0);
+
+  const auto listing = fs.ListFolder(dir);
+  ASSERT_TRUE(listing.has_value());
+  std::vector<std::string> seen;
+  for (const TFolderEntry& e : listing->entries)
+    seen.push_back(e.name + (e.folder ? "/" : "") + (e.hidden ? " hidden" : ""));
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{".cache/ hidden", ".hidden.jpg hidden", "Sub/", "a.jpg", "b.jpg"}));
+
+  const auto up = fs.ListFolder(dir + "/Sub/up");
+  ASSERT_TRUE(up.has_value() && up->identity && listing->identity);
+  EXPECT_EQ(*up->identity, *listing->identity);
+  EXPECT_NE(*fs.ListFolder(dir + "/Sub")->identity, *listing->identity);
+  EXPECT_EQ(fs.ListFolder(dir + "/a.jpg"), std::nullopt);
+  EXPECT_EQ(fs.ListFolder(dir + "/none"), std::nullopt);
+}
+
 // Things that are no regular file under the names of pictures and settings.
 enum class Kind { Pipe, Device, Folder };
 

@@ -10,6 +10,31 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 }  // namespace
 
 std::string MemoryFileSystem::Normalize(const std::string& path) const {
+  std::string out = Lexical(path);
+  // A path that runs through a link goes on in the link's target; a chain
+  // longer than the system would follow names nothing new.
+  for (int hops = 0; hops < 40 && !links_.empty(); ++hops) {
+    const std::string k = Key(out);
+    auto it = links_.upper_bound(k);
+    bool moved = false;
+    while (it != links_.begin()) {
+      --it;
+      const std::string& link = it->first;
+      if (k.compare(0, link.size(), link) == 0 && (k.size() == link.size() || k[link.size()] == '\\')) {
+        std::string rest = out.substr(link.size());
+        const std::string& target = it->second.target;
+        if (!target.empty() && target.back() == '\\' && !rest.empty()) rest.erase(0, 1);
+        out = target + rest;
+        moved = true;
+        break;
+      }
+    }
+    if (!moved) break;
+  }
+  return out;
+}
+
+std::string MemoryFileSystem::Lexical(const std::string& path) const {
   std::string p = path;
   std::replace(p.begin(), p.end(), '/', '\\');
   bool absolute = (p.size() >= 2 && p[1] == ':') || (p.size() >= 2 && p[0] == '\\' && p[1] == '\\');
@@ -49,7 +74,8 @@ void MemoryFileSystem::AddDirectory(const std::string& path) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::string n = Normalize(path);
   while (true) {
-    directories_.insert(Key(n));
+    const std::string k = Key(n);
+    if (directories_.emplace(k, Directory{n, directoryOrder_.size() + 1}).second) directoryOrder_.push_back(k);
     std::size_t sep = n.find_last_of('\\');
     if (sep == std::string::npos || n.size() <= 3) break;
     n = n.substr(0, sep);
@@ -71,6 +97,21 @@ void MemoryFileSystem::AddFile(const std::string& path, const std::string& data)
     it->second.data = data;
     it->second.written = ++writes_;
   }
+}
+
+void MemoryFileSystem::AddFolderLink(const std::string& path, const std::string& target) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const std::string n = Lexical(path);
+  links_[Key(n)] = Link{n, Normalize(target)};
+}
+
+void MemoryFileSystem::SetHidden(const std::string& path, bool hidden) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const std::string k = Key(Lexical(path));
+  if (hidden)
+    hidden_.insert(k);
+  else
+    hidden_.erase(k);
 }
 
 void MemoryFileSystem::SetUnreadable(const std::string& path, bool unreadable) {
@@ -124,6 +165,29 @@ std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& folder, 
     if (MatchesMask(name, mask)) names.push_back(name);
   }
   return names;
+}
+
+std::optional<TFolderListing> MemoryFileSystem::ListFolder(const std::string& folder) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const std::string dir = Normalize(folder);
+  auto self = directories_.find(Key(dir));
+  if (self == directories_.end()) return std::nullopt;
+  TFolderListing listing;
+  listing.identity = TFolderIdentity{1, self->second.number};
+  const std::string prefix = Key(dir.back() == '\\' ? dir : dir + "\\");
+  const auto inside = [&prefix](const std::string& k) {
+    return k.size() > prefix.size() && k.compare(0, prefix.size(), prefix) == 0 &&
+           k.find('\\', prefix.size()) == std::string::npos;
+  };
+  const auto name = [](const std::string& path) { return path.substr(path.find_last_of('\\') + 1); };
+  for (const std::string& k : order_)
+    if (inside(k)) listing.entries.push_back({name(files_.at(k).path), false, hidden_.count(k) != 0});
+  for (const std::string& k : directoryOrder_)
+    if (inside(k)) listing.entries.push_back({name(directories_.at(k).path), true, hidden_.count(k) != 0});
+  for (const auto& [k, link] : links_)
+    if (inside(k) && directories_.count(Key(Normalize(link.path))))
+      listing.entries.push_back({name(link.path), true, hidden_.count(k) != 0});
+  return listing;
 }
 
 std::optional<std::string> MemoryFileSystem::ReadFile(const std::string& path) {

@@ -3,8 +3,9 @@
 // names compared without regard to case, "/" accepted for "\", relative
 // names taken from a current folder. Folders list their files in the order
 // they were added. Tests can make files unreadable or read-only, put a pipe
-// or a device under a file's name, give short names a long display name and
-// make the next replace fail. Safe to use from several threads (a worker
+// or a device under a file's name, give short names a long display name,
+// hide files and folders, link a name to a folder (every path through the
+// link names what lies in that folder) and make the next replace fail. Safe to use from several threads (a worker
 // reads pictures ahead while the main thread runs).
 #include <map>
 #include <mutex>
@@ -22,6 +23,9 @@ class MemoryFileSystem : public IFileSystem {
   bool FileExists(const std::string& path) override;
   bool DirectoryExists(const std::string& path) override;
   std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) override;
+  // Files in the order they were added, then folders in that order, then
+  // links to folders; a folder's identity is its number among the folders.
+  std::optional<TFolderListing> ListFolder(const std::string& folder) override;
   std::optional<std::string> ReadFile(const std::string& path) override;
   std::optional<std::string> ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) override;
   bool CreateNewFile(const std::string& path, const std::string& data) override;
@@ -37,6 +41,11 @@ class MemoryFileSystem : public IFileSystem {
   // Adds or overwrites a file, creating its folders.
   void AddFile(const std::string& path, const std::string& data = {});
   void AddDirectory(const std::string& path);
+  // A name in an existing folder that leads to the target folder (which
+  // may lie above it: a loop).
+  void AddFolderLink(const std::string& path, const std::string& target);
+  // The hidden attribute on a file or folder.
+  void SetHidden(const std::string& path, bool hidden = true);
   void SetUnreadable(const std::string& path, bool unreadable = true);
   void SetReadOnly(const std::string& path, bool readOnly = true);
   // A pipe or a device under this name: no file, neither read nor replaced.
@@ -49,11 +58,14 @@ class MemoryFileSystem : public IFileSystem {
     return reads_;
   }
 
-  // Full path with "\" separators, no trailing "\" (except a drive root).
+  // Full path with "\" separators, no trailing "\" (except a drive root),
+  // through the links to the folders they lead to.
   std::string Normalize(const std::string& path) const;
 
  private:
   static std::string Key(const std::string& normalized);
+  // Normalize without following links.
+  std::string Lexical(const std::string& path) const;
   struct File {
     std::string path, data;
     bool unreadable = false;
@@ -63,7 +75,17 @@ class MemoryFileSystem : public IFileSystem {
   };
   std::map<std::string, File> files_;   // by lower-case path
   std::vector<std::string> order_;      // lower-case paths in creation order
-  std::set<std::string> directories_;   // lower-case paths
+  struct Directory {
+    std::string path;
+    std::uint64_t number;
+  };
+  std::map<std::string, Directory> directories_;  // by lower-case path
+  std::vector<std::string> directoryOrder_;       // lower-case paths in creation order
+  struct Link {
+    std::string path, target;
+  };
+  std::map<std::string, Link> links_;             // by lower-case path
+  std::set<std::string> hidden_;                  // lower-case paths
   std::set<std::string> special_;       // lower-case paths of pipes and devices
   std::map<std::string, std::string> displayNames_;
   std::string current_ = "C:\\";

@@ -148,6 +148,34 @@ std::vector<std::string> LinuxFileSystem::ListFiles(const std::string& path, con
   return names;
 }
 
+std::optional<TFolderListing> LinuxFileSystem::ListFolder(const std::string& path) {
+  const std::string folder = SystemPath(path);
+  if (folder.empty()) return std::nullopt;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return std::nullopt;
+  const int fd = ::dirfd(dir);
+  TFolderListing listing;
+  struct stat self{};
+  if (::fstat(fd, &self) == 0)
+    listing.identity = TFolderIdentity{static_cast<std::uint64_t>(self.st_dev),
+                                       static_cast<std::uint64_t>(self.st_ino)};
+  while (dirent* e = ::readdir(dir)) {
+    const char* name = e->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    // The listing says what most entries are; only a link, or an entry of
+    // a file system that does not say, costs a question more.
+    unsigned char type = e->d_type;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+      struct stat st{};
+      const bool known = ::fstatat(fd, name, &st, 0) == 0;
+      type = known && S_ISREG(st.st_mode) ? DT_REG : known && S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+    }
+    if (type == DT_REG || type == DT_DIR) listing.entries.push_back({name, type == DT_DIR, name[0] == '.'});
+  }
+  ::closedir(dir);
+  return listing;
+}
+
 std::optional<std::string> LinuxFileSystem::ReadFile(const std::string& path) {
   return ReadLimited(SystemPath(path), UINT64_MAX);
 }

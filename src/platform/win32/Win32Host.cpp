@@ -102,6 +102,33 @@ std::vector<std::string> Win32FileSystem::ListFiles(const std::string& folder, c
   return names;
 }
 
+std::optional<TFolderListing> Win32FileSystem::ListFolder(const std::string& folder) {
+  const std::string dir = folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder : folder + "\\";
+  // A folder is opened only with the backup-semantics flag; through a
+  // junction or link it is the folder it leads to.
+  HANDLE self = ::CreateFileA(dir.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (self == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool isFolder = ::GetFileInformationByHandle(self, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  ::CloseHandle(self);
+  if (!isFolder) return std::nullopt;
+  TFolderListing listing;
+  listing.identity = TFolderIdentity{info.dwVolumeSerialNumber,
+                                     (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  WIN32_FIND_DATAA fd;
+  HANDLE h = ::FindFirstFileA((dir + "*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return listing;
+  do {
+    std::string name = fd.cFileName;
+    if (name == "." || name == ".." || (fd.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)) continue;
+    listing.entries.push_back({std::move(name), (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                               (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0});
+  } while (::FindNextFileA(h, &fd));
+  ::FindClose(h);
+  return listing;
+}
+
 std::optional<std::string> Win32FileSystem::ReadFile(const std::string& path) { return ReadFileUpTo(path, ~0ull); }
 
 std::optional<std::string> Win32FileSystem::ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) {

@@ -15,6 +15,9 @@ class Win32FileSystem : public IFileSystem {
   bool FileExists(const std::string& path) override;
   bool DirectoryExists(const std::string& path) override;
   std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) override;
+  // Hidden: the hidden attribute. The folder's identity is its volume's
+  // serial number and its file index there.
+  std::optional<TFolderListing> ListFolder(const std::string& folder) override;
   std::optional<std::string> ReadFile(const std::string& path) override;
   std::optional<std::string> ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) override;
   std::optional<std::string> ReadFileStart(const std::string& path, std::uint64_t bytes) override;
