@@ -13,7 +13,9 @@
 #include <string>
 
 #include "QelScreensaverClass/IniFile.h"
+#include "QelScreensaverClass/PictureTree.h"
 #include "platform/posix/LinuxFileSystem.h"
+#include "platform/posix/NativeCollation.h"
 
 namespace imagesaver::posix {
 namespace {
@@ -238,6 +240,26 @@ TEST_F(LinuxFileSystemTest, ListsAFolderAtOnceAndTellsWhichFolderItIs) {
   EXPECT_NE(*fs.ListFolder(dir + "/Sub")->identity, *listing->identity);
   EXPECT_EQ(fs.ListFolder(dir + "/a.jpg"), std::nullopt);
   EXPECT_EQ(fs.ListFolder(dir + "/none"), std::nullopt);
+}
+
+// A photo tree on disk as the show lists it: hidden files and folders left
+// out, a link back up read once, other formats and non-pictures left out,
+// in the order of the paths without regard to case.
+TEST_F(LinuxFileSystemTest, PictureTreeOnDiskIsListedExactly) {
+  for (const char* folder : {"/Photos", "/Photos/2020", "/Photos/2020 Summer", "/Photos/.thumbnails", "/Photos/b"})
+    ASSERT_EQ(::mkdir((dir + folder).c_str(), 0755), 0);
+  for (const char* file : {"Photos/Z.JPG", "Photos/a.png", "Photos/notes.txt", "Photos/.secret.jpg",
+                           "Photos/2020/x.jpeg", "Photos/2020 Summer/beach.webp", "Photos/.thumbnails/t.jpg",
+                           "Photos/b/c.gif", "Photos/b/C.bmp"})
+    Write(file, "x");
+  ASSERT_EQ(::symlink((dir + "/Photos").c_str(), (dir + "/Photos/b/loop").c_str()), 0);
+  NativeCollation collation;
+  std::vector<std::string> list;
+  TFileTree tree(fs, collation, IsPictureName, list);
+  ASSERT_TRUE(tree.AddFolder(dir + "/Photos"));
+  const std::string p = dir + "/Photos/";
+  EXPECT_EQ(list, (std::vector<std::string>{p + "2020 Summer/beach.webp", p + "2020/x.jpeg", p + "a.png",
+                                            p + "b/C.bmp", p + "b/c.gif", p + "Z.JPG"}));
 }
 
 // Things that are no regular file under the names of pictures and settings.
