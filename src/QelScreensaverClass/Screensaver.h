@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QelScreensaverClass/IniFile.h"
+#include "QelScreensaverClass/PictureFolders.h"
 #include "QelScreensaverClass/SaverSettings.h"
 #include "host/Collation.h"
 #include "host/FileSystem.h"
@@ -52,6 +53,16 @@ class TScreensaver {
   void AddFolderFiles(const std::string& folder, const std::string& mask, TStringList& list);
   void AddShortcutFolder(const std::string& folder, TStringList& list);
 
+  // A show without a settings file, from a native command line: the
+  // pictures named and every picture in the folders named and their
+  // subfolders (none named: the user's pictures folder), every option at
+  // its default. When it finds no picture, EmptyShowMessage says where it
+  // looked.
+  void PrepareFolderShow(const std::vector<std::string>& names, const TUserFolders& user);
+  // Music named on a command line, files and folders (with their
+  // subfolders), in place of the music list.
+  void SetMusicFiles(const std::vector<std::string>& names, const TUserFolders& user);
+
   // Helpers that need the host.
   std::string ProgramDir() const;
   std::string LongDisplayName(const std::string& path);
@@ -69,6 +80,10 @@ class TScreensaver {
   std::unique_ptr<TIniFile> SettingsFile;
   TStringList TransitionKeys;
   TSaverSetting Settings;
+
+  // Shown on the screen of a show that has no picture; empty: the screen
+  // stays plain, as a saver's does.
+  std::string EmptyShowMessage;
 
   // Receives MediaPlayerMp3 when the settings are read (the playlist's flag).
   std::function<void(bool)> OnMediaPlayerMp3;
