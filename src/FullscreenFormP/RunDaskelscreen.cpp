@@ -454,8 +454,44 @@ std::uint8_t TRunDaskelscreen::ChooseStyle() const {
   }
 }
 
+void TRunDaskelscreen::ShowEmptyMessage() {
+  if (FMessageShown || FOwner.emptyMessage.empty() || !FDisplay || !FOwner.textRenderer) return;
+  const int w = FDisplay->Width(), h = FDisplay->Height();
+  if (w <= 0 || h <= 0) return;
+  TFont font;
+  font.Name = FSettings.FontName;
+  font.Size = std::max(6, h / 45);
+  TextExtent extent = FOwner.textRenderer->Measure(font, FOwner.emptyMessage);
+  // A long folder name makes the line smaller, not cut.
+  if (extent.cx > w * 9 / 10 && extent.cx > 0) {
+    font.Size = std::max(4, font.Size * (w * 9 / 10) / extent.cx);
+    extent = FOwner.textRenderer->Measure(font, FOwner.emptyMessage);
+  }
+  const TColor background = FSettings.BackgroundColor;
+  font.Color = FSettings.FontColor;
+  if (font.Color == background) {
+    const int light = RedOf(background) * 3 + GreenOf(background) * 6 + BlueOf(background);
+    font.Color = light > 1275 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+  }
+  TBitmap message(w, h);
+  message.Fill(background);
+  FOwner.textRenderer->Draw(message, half(w - extent.cx), half(h - extent.cy), font, FOwner.emptyMessage);
+  FMessageShown = true;
+  FDisplay->FCaption.clear();
+  FDisplay->Picture().Assign(std::move(message));
+  FDisplay->SetStyle(0);
+  FDisplay->SetReverse(false);
+  FDisplay->Execute();
+}
+
 void TRunDaskelscreen::StartNextTransition() {
-  if (FSettings.PictureList.empty()) return;
+  if (FSettings.PictureList.empty()) {
+    try {
+      ShowEmptyMessage();
+    } catch (...) {
+    }
+    return;
+  }
   bool started = false;
   try {
     if (FDisplay->Animating()) FDisplay->Stop();

@@ -60,6 +60,9 @@ struct TSlideshowWindow {
   // the list in order at its own place.
   int show = 0;
   int shows = 1;
+  // A line of text shown, centred, when there is no picture to show
+  // (where a show looked for pictures); empty: the window stays plain.
+  std::string emptyMessage;
 };
 
 // What the sequencer did, for tools that trace a run.
@@ -114,6 +117,8 @@ class TRunDaskelscreen {
   struct TAhead;
   class TWorkerFiles;
   void SetCaption();
+  // The empty show's message on a picture of the display's size.
+  void ShowEmptyMessage();
   // The day the current picture was taken (its EXIF date), else the day its
   // file was last written, as the system writes a short date.
   std::string DateTaken();
@@ -157,6 +162,7 @@ class TRunDaskelscreen {
   std::shared_ptr<TWorkerFiles> FWorkerFiles;
   // A tick waits for FAhead; the resume timer finishes the tick.
   bool FWaiting = false;
+  bool FMessageShown = false;
   std::unique_ptr<ITimer> FResumeTimer;
 };
 

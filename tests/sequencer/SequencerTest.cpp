@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SlideshowRig.h"
+#include "pictures/FixedTextRenderer.h"
 #include "pictures/PictureFixtures.h"
 
 namespace imagesaver::test {
@@ -115,6 +116,39 @@ TEST(SlideshowPacing, EmptyListShowsNothingNotEvenTheSplash) {
   rig.control.Invalidate();
   rig.control.Update();
   EXPECT_EQ(rig.Centre(), kGrey);
+}
+
+// A show that found no picture says so in a line across the middle of the
+// screen, once, in the caption colour, or in black or white where that is
+// the background's.
+TEST(SlideshowPacing, EmptyShowWithAMessageSaysSoAcrossTheMiddle) {
+  struct Case {
+    TColor background, font, text;
+  };
+  for (const Case& c : {Case{kGrey, kYellow, kYellow}, Case{RGB(0, 0, 96), RGB(0, 0, 96), RGB(255, 255, 255)},
+                        Case{kYellow, kYellow, RGB(0, 0, 0)}}) {
+    SlideshowRig rig;
+    fixtures::FixedTextRenderer text;
+    rig.text = &text;
+    rig.emptyMessage = "No pictures";
+    rig.WriteSettings("[Set]\nBackgroundColor=" + std::to_string(c.background) + "\n[Caption]\nFontColor=" +
+                      std::to_string(c.font) + "\n");
+    rig.Start();
+    ASSERT_TRUE(rig.RunFor(60000));
+    ASSERT_EQ(text.calls.size(), 1u);
+    EXPECT_EQ(text.calls[0].text, "No pictures");
+    EXPECT_FALSE(rig.runner->FTimer->Enabled());
+    rig.control.Invalidate();
+    rig.control.Update();
+    const TBitmap& screen = rig.control.Surface();
+    EXPECT_EQ(rig.Centre(), c.text);
+    // The line is whole and its ends lie on the screen.
+    EXPECT_EQ(screen.Pixel(SlideshowRig::W / 8, SlideshowRig::H / 2), c.text);
+    EXPECT_EQ(screen.Pixel(SlideshowRig::W * 7 / 8, SlideshowRig::H / 2), c.text);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{SlideshowRig::W - 1, SlideshowRig::H - 1},
+                               std::pair{SlideshowRig::W / 2, 2}, std::pair{SlideshowRig::W / 2, SlideshowRig::H - 3}})
+      EXPECT_EQ(screen.Pixel(x, y), c.background) << x << "," << y;
+  }
 }
 
 TEST(SlideshowPacing, InlineDisplayRunsTheSameCycle) {

@@ -130,10 +130,11 @@ class SlideshowRig {
                                            std::vector<std::string>{});
     saver->PrepareSaver();
     window = std::make_unique<TSlideshowWindow>(TSlideshowWindow{
-        control, clock, threads, timers, fs, temp, nullptr, saver->Settings,
+        control, clock, threads, timers, fs, temp, text, saver->Settings,
         saver->SettingsFile.get(),
         [s = saver.get()](std::string& entry) { return s->ResolveMediaEntry(entry); }, nullptr, decodeAhead,
         nullptr, show, shows});
+    window->emptyMessage = emptyMessage;
     runner = std::make_unique<TRunDaskelscreen>(*window, preview);
     runner->OnEvent = [this](const TSlideshowEvent& e) { events.push_back({clock.GetTickCount(), e}); };
     runner->FDisplay->OnProgress = [this](TCustomDaskelscreen&) { ++frames; };
@@ -168,6 +169,9 @@ class SlideshowRig {
   std::unique_ptr<TSlideshowWindow> window;
   // Which of several shows side by side this one is, and how many there are.
   int show = 0, shows = 1;
+  // Caption text (null: none), and what a show without pictures says.
+  ITextRenderer* text = nullptr;
+  std::string emptyMessage;
   std::unique_ptr<TRunDaskelscreen> runner;
   std::vector<RecordedEvent> events;
   int frames = 0;
