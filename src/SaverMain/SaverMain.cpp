@@ -49,6 +49,7 @@ TSlideshowWindow& TSaverRun::CreateSlideshow(IControl& surface, int show, int sh
       saver_.Settings, saver_.SettingsFile.get(),
       [&saver = saver_](std::string& entry) { return saver.ResolveMediaEntry(entry); }, nullptr,
       host_.DecodeAhead, host_.Dates, show, shows}));
+  slideshows_.back()->emptyMessage = saver_.EmptyShowMessage;
   return *slideshows_.back();
 }
 
@@ -155,6 +156,15 @@ int SaverMain(THostServices& host, const std::string& programFileName, const std
   TScreensaver saver(SaverHostOf(host), programFileName, arguments);
   saver.ParseCommandLine();
   saver.PrepareSaver();
+  return RunSaver(saver, host);
+}
+
+int SaverMain(THostServices& host, const std::vector<std::string>& switches, const TShowRequest& request,
+              const TUserFolders& user) {
+  if (host.FirstInstance && !host.FirstInstance()) return 0;
+  TScreensaver saver(SaverHostOf(host), request.settingsFile, switches);
+  saver.ParseCommandLine();
+  PrepareShow(saver, request, user);
   return RunSaver(saver, host);
 }
 

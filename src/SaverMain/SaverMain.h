@@ -15,6 +15,7 @@
 #include "ImageConfigFormP/ImageConfigFormP.h"
 #include "PreviewFormP/PreviewForm.h"
 #include "QelScreensaverClass/Screensaver.h"
+#include "SaverMain/ShowRequest.h"
 #include "host/HostServices.h"
 
 namespace imagesaver {
@@ -75,5 +76,10 @@ int RunSaver(TScreensaver& saver, THostServices& host, const std::function<void(
 
 // The whole program. arguments: the command line after the program's name.
 int SaverMain(THostServices& host, const std::string& programFileName, const std::vector<std::string>& arguments);
+// The whole program of a native port: the run mode from the saver switches
+// the port chose, the show from the rest of its command line (a settings
+// file named there is the saver's program file).
+int SaverMain(THostServices& host, const std::vector<std::string>& switches, const TShowRequest& request,
+              const TUserFolders& user);
 
 }  // namespace imagesaver
