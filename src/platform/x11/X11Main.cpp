@@ -1,5 +1,7 @@
-// imagesaver: a saver of ImageSaver on X11, from its settings file.
-//   imagesaver [OPTIONS] "PATH/Name.002"
+// imagesaver: the native saver on X11, standing alone or as an xscreensaver hack.
+//   imagesaver [OPTIONS] [FOLDER|PICTURE...]   a show of those pictures (none: the user's pictures folder)
+//   imagesaver [OPTIONS] "PATH/Name.002"       a saver's settings file
+// The port's own options (the show's flags are the core's, ShowHelp lists them):
 //   (no option)        full screen over every monitor, until the input the saver's settings name
 //   --root             draw on the root window (or on xscreensaver's window when it gives one)
 //   --window-id ID     draw into that window; the input there is not ours
@@ -10,8 +12,10 @@
 //   --dump-settings    print what the saver will use and end
 //   --frame-stats      at the end, print how many frames reached the screen per second of transition,
 //                      whether they went through shared memory, and on how many monitors the saver ran
+//   --help             what the options are
 // Inside xscreensaver, XSCREENSAVER_WINDOW names the window to draw into.
 // SIGTERM, SIGINT and SIGHUP end the saver as its input does (exit code 0).
+#include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -63,7 +67,6 @@ class NoShell : public IShell {
 };
 
 struct Options {
-  std::string settings;
   std::string display;
   std::optional<unsigned long> window;  // --window-id / XSCREENSAVER_WINDOW
   bool root = false;
@@ -74,13 +77,32 @@ struct Options {
   bool frameStats = false;
 };
 
+constexpr const char* kUsage =
+    "usage: imagesaver [OPTIONS] [FOLDER|PICTURE...]\n"
+    "       imagesaver [OPTIONS] SETTINGS.002\n";
+
 int Usage(const std::string& error) {
-  std::fprintf(stderr,
-               "imagesaver: %s\n"
-               "usage: imagesaver [--root | --window-id ID | --preview ID] [--drive C:=FOLDER ...]\n"
-               "                  [--display NAME] [--seed N] [--dump-settings] [--frame-stats] SETTINGS.002\n",
-               error.c_str());
+  std::fprintf(stderr, "imagesaver: %s\n%s(imagesaver --help lists the options)\n", error.c_str(), kUsage);
   return 2;
+}
+
+int Help() {
+  std::printf(
+      "%s\n"
+      "A picture slideshow with animated transitions, full screen or as an xscreensaver hack.\n\n"
+      "%s\n"
+      "  --root                   draw on the root window, or on xscreensaver's window when it gives one\n"
+      "  --window-id ID           draw into that window\n"
+      "  --preview ID             a small preview inside that window\n"
+      "  --drive C:=FOLDER        the folder a drive letter of a settings file stands for\n"
+      "  --display NAME           the X display (else $DISPLAY)\n"
+      "  --seed N                 the seed of the random order (else the clock)\n"
+      "  --dump-settings          print what the show will use, and end\n"
+      "  --frame-stats            at the end, print how many frames reached the screen\n"
+      "  --help                   this text\n"
+      "\nStanding alone it ends on a key or a mouse button; SIGTERM, SIGINT and SIGHUP end it too.\n",
+      kUsage, ShowHelp().c_str());
+  return 0;
 }
 
 std::optional<unsigned long> WindowId(const std::string& text) {
@@ -105,6 +127,7 @@ std::string FullName(const std::string& path) {
 
 int main(int argc, char** argv) {
   Options o;
+  TShowRequest request;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -112,44 +135,73 @@ int main(int argc, char** argv) {
       if (i + 1 >= args.size()) return std::nullopt;
       return args[++i];
     };
-    if (a == "--root" || a == "-root") {
+    if (request.namesOnly) {
+      // After "--" every argument is a name, the core's to take.
+    } else if (a == "--help" || a == "-help" || a == "-h") {
+      return Help();
+    } else if (a == "--root" || a == "-root") {
       o.root = true;
+      continue;
     } else if (a == "--window-id" || a == "-window-id") {
       auto v = value();
       o.window = v ? WindowId(*v) : std::nullopt;
       if (!o.window) return Usage("--window-id needs a window");
+      continue;
     } else if (a == "--preview") {
       auto v = value();
       if (!v) return Usage("--preview needs a window");
       o.preview = *v == "0" ? std::optional<unsigned long>(0) : WindowId(*v);
       if (!o.preview) return Usage("--preview needs a window");
+      continue;
     } else if (a == "--drive") {
       auto v = value();
       if (!v || v->size() < 4 || (*v)[1] != ':' || (*v)[2] != '=' || !std::isalpha(static_cast<unsigned char>((*v)[0])))
         return Usage("--drive needs LETTER:=FOLDER");
       o.drives.emplace_back((*v)[0], v->substr(3));
+      continue;
     } else if (a == "--display" || a == "-display") {
       auto v = value();
       if (!v) return Usage("--display needs a name");
       o.display = *v;
+      continue;
     } else if (a == "--seed") {
       auto v = value();
       if (!v || v->empty() || v->find_first_not_of("0123456789") != std::string::npos || v->size() > 19)
         return Usage("--seed needs a number");
       o.seed = std::stoull(*v);
+      continue;
     } else if (a == "--frame-stats") {
       o.frameStats = true;
+      continue;
     } else if (a == "--dump-settings") {
       o.dumpSettings = true;
-    } else if (!a.empty() && a[0] == '-') {
-      return Usage("unknown option " + a);
-    } else if (o.settings.empty()) {
-      o.settings = a;
-    } else {
-      return Usage("one settings file only");
+      continue;
+    }
+    std::string error;
+    switch (TakeShowArgument(args, i, request, error)) {
+      case TArgumentUse::Taken:
+        break;
+      case TArgumentUse::Error:
+        return Usage(error);
+      case TArgumentUse::NotOurs:
+        return Usage("unknown option " + a);
     }
   }
-  if (o.settings.empty()) return Usage("which saver? name its settings file");
+  // Full names, so what the show says and where it looks do not depend on
+  // the folder it was started from; "~" is the core's to expand.
+  const auto full = [](std::string& name) {
+    if (!name.empty() && name[0] != '~') name = FullName(name);
+  };
+  full(request.settingsFile);
+  for (std::string& name : request.pictures) full(name);
+  for (std::string& name : request.music) full(name);
+  TUserFolders user;
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    user.home = home;
+  } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
+    user.home = pw->pw_dir;
+  }
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') user.configHome = config;
 
   posix::LinuxFileSystem files;
   for (const auto& [letter, folder] : o.drives) files.MapDrive(letter, FullName(folder));
@@ -157,13 +209,12 @@ int main(int argc, char** argv) {
   posix::NativeCollation collation;
   posix::PosixDateFormat dates;
   x11::X11SaverSystem system(o.seed ? *o.seed : static_cast<std::uint64_t>(std::time(nullptr)) ^ ::getpid());
-  // The saver's "program" is its settings file: its folder is the saver's
-  // folder and its name the saver's name.
-  const std::string program = FullName(o.settings);
 
   if (o.dumpSettings) {
-    TScreensaver saver(TSaverHost{files, registry, collation, system}, program, {});
-    saver.PrepareSaver();
+    // A settings file is the saver's "program": its folder is the saver's
+    // folder and its name the saver's name.
+    TScreensaver saver(TSaverHost{files, registry, collation, system}, request.settingsFile, {});
+    PrepareShow(saver, request, user);
     DumpSettings(saver, std::cout);
     return 0;
   }
@@ -216,7 +267,7 @@ int main(int argc, char** argv) {
       host.PlaysMusic = Rect(x, y, x + a.width, y + a.height).Contains(primary.left, primary.top);
     }
   }
-  const int code = SaverMain(host, program, switches);
+  const int code = SaverMain(host, switches, request, user);
   if (o.frameStats)
     std::printf("frames=%ld seconds=%.3f fps=%.1f shm=%d monitors=%zu\n", windows.frames, windows.frameSeconds,
                 windows.frameSeconds > 0 ? windows.frames / windows.frameSeconds : 0.0, display.HasShm() ? 1 : 0,
