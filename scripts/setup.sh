@@ -42,6 +42,8 @@ native=(
   # The native X11 saver: Xlib with shared memory images, RandR and Xinerama,
   # libsndfile for its music; the real xscreensaver for its tests.
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libsndfile1-dev xscreensaver
+  # The manual page and the xscreensaver description checked, the Debian package looked into.
+  groff-base libxml2-utils
   sox lame mpg123 pulseaudio pulseaudio-utils libpulse0 libpulse0:i386 python3
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
