@@ -15,7 +15,18 @@ constexpr int kMaxDepth = 64;
 
 }  // namespace
 
-bool IsPictureName(std::string_view name) { return FormatOfFile(std::string(name)) != nullptr; }
+// Called for every file of a tree: no allocation.
+bool IsPictureName(std::string_view name) {
+  const std::size_t dot = name.find_last_of('.');
+  char ext[16];
+  if (dot == std::string_view::npos || name.size() - dot > sizeof ext) return false;
+  const std::size_t n = name.size() - dot;
+  for (std::size_t i = 0; i < n; ++i) ext[i] = AsciiUpper(name[dot + i]);
+  for (const PictureFormat& format : PictureFormats())
+    for (std::string_view known : format.extensions)
+      if (known == std::string_view(ext, n)) return true;
+  return false;
+}
 
 bool IsMusicName(std::string_view name) {
   const std::string ext = UpperExtension(name);
@@ -29,11 +40,18 @@ TFileTree::TFileTree(IFileSystem& files, ICollation& collation, TNameFilter want
       collation_(collation),
       wanted_(std::move(wanted)),
       list_(list),
-      delimiter_(files.PathDelimiter()),
-      listed_(list.begin(), list.end()) {}
+      delimiter_(files.PathDelimiter()) {
+  if (!list_.empty()) listed_.emplace(list_.begin(), list_.end());
+}
 
 void TFileTree::AddFile(const std::string& path) {
-  if (listed_.insert(path).second) list_.push_back(path);
+  if (!listed_) listed_.emplace(list_.begin(), list_.end());
+  if (listed_->insert(path).second) list_.push_back(path);
+}
+
+void TFileTree::Append(std::string&& path) {
+  if (listed_ && !listed_->insert(path).second) return;
+  list_.push_back(std::move(path));
 }
 
 bool TFileTree::Add(const std::string& path) {
@@ -86,7 +104,7 @@ void TFileTree::Walk(const std::string& folder, int depth) {
     if (e.entry->folder)
       Walk(path, depth + 1);
     else
-      AddFile(path);
+      Append(std::move(path));
   }
 }
 

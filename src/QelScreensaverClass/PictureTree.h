@@ -9,6 +9,7 @@
 // for keys made a character at a time is the order of the whole paths.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -37,13 +38,17 @@ class TFileTree {
 
  private:
   void Walk(const std::string& folder, int depth);
+  void Append(std::string&& path);
 
   IFileSystem& files_;
   ICollation& collation_;
   TNameFilter wanted_;
   std::vector<std::string>& list_;
   const char delimiter_;
-  std::unordered_set<std::string> listed_;
+  // The paths the list holds, made once a file is named by itself (or when
+  // the list held some at the start): trees alone cannot list a path
+  // twice, as no folder is read twice.
+  std::optional<std::unordered_set<std::string>> listed_;
   // Folders read so far, by volume and identity.
   struct TIdentityHash {
     std::size_t operator()(const TFolderIdentity& id) const {
