@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "QelScreensaverClass/PathHelpers.h"
 #include "SaverFixture.h"
 
@@ -407,6 +409,60 @@ TEST_F(SaveSettings, UnreadableFileIsNotOverwritten) {
   EXPECT_FALSE(saver->SaveSettings());
   fs.SetUnreadable("C:\\Savers\\Sea Views.002", false);
   EXPECT_EQ(*fs.ReadFile("C:\\Savers\\Sea Views.002"), "[Set]\r\nImageInterval=5\r\n");
+}
+
+// The key table as programs that write settings files see it: every key
+// the saver writes reads back as written, and the kinds say how values read.
+TEST(SettingKeyTable, EveryKeyReadsBackWhatWasWritten) {
+  TSaverSetting changed;
+  changed.StetchImage = true;
+  changed.ShuffleDeck = true;
+  changed.ImageInterval = 42;
+  changed.BackgroundColor = 0x123456;
+  changed.Position = 4;
+  changed.FontName = "Tahoma";
+  changed.Author = "Someone";
+  changed.WebMaxInterval = -7;
+  headless::MemoryFileSystem files;
+  TIniFile ini(files, "C:\\x.002");
+  const auto keys = SettingKeys();
+  for (std::size_t i = 0; i < keys.size(); ++i) WriteSettingKey(ini, i, changed);
+  TSaverSetting read;
+  const TSaverSetting defaults;
+  for (std::size_t i = 0; i < keys.size(); ++i) ReadSettingKey(ini, i, defaults, read);
+  EXPECT_TRUE(read.StetchImage);
+  EXPECT_TRUE(read.ShuffleDeck);
+  EXPECT_EQ(read.ImageInterval, 42);
+  EXPECT_EQ(read.BackgroundColor, 0x123456u);
+  EXPECT_EQ(read.Position, 4);
+  EXPECT_EQ(read.FontName, "Tahoma");
+  EXPECT_EQ(read.Author, "Someone");
+  EXPECT_EQ(read.WebMaxInterval, -7);
+  EXPECT_EQ(ini.ReadSection("Set").size() + ini.ReadSection("Caption").size(), keys.size());
+}
+
+TEST(SettingKeyTable, KindsSayHowTheSaverReads) {
+  struct Expected {
+    const char* section;
+    const char* name;
+    TSettingKind kind;
+    bool saved;
+  };
+  const Expected cases[] = {
+      {"Set", "RandomImage", TSettingKind::YesNo, true},   {"Set", "ShuffleDeck", TSettingKind::Switch, false},
+      {"Set", "ImageInterval", TSettingKind::Number, true}, {"Set", "BackgroundColor", TSettingKind::Colour, true},
+      {"Caption", "Position", TSettingKind::Place, true},   {"Set", "Author", TSettingKind::Text, false},
+      {"Caption", "FontName", TSettingKind::Text, true},
+  };
+  for (const Expected& e : cases) {
+    const auto keys = SettingKeys();
+    const auto it = std::find_if(keys.begin(), keys.end(), [&](const TSettingKeyInfo& k) {
+      return std::string(k.section) == e.section && std::string(k.name) == e.name;
+    });
+    ASSERT_NE(it, keys.end()) << e.name;
+    EXPECT_EQ(it->kind, e.kind) << e.name;
+    EXPECT_EQ(it->savedBySaver, e.saved) << e.name;
+  }
 }
 
 }  // namespace
