@@ -105,6 +105,10 @@ class TPlanner {
   void AddPictureInput(const std::string& given) {
     const std::string path = host_.FullPath(given);
     if (files_.DirectoryExists(path)) {
+      if (!seenSources_.insert(path).second) {
+        plan_.notes.push_back(given + " is given twice; the saver lists it once");
+        return;
+      }
       const std::size_t before = plan_.pictures.size();
       AddPictureFolder(path, "", LastName(path, delimiter_), 0);
       if (plan_.pictures.size() == before) plan_.errors.push_back(given + ": no pictures in this folder");

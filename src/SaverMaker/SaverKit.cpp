@@ -166,6 +166,13 @@ class TKit {
     }
     const std::string parent = ParentOf(out_, delimiter_);
     if (parent.empty() || !files_.DirectoryExists(parent)) return Fail("there is no folder " + parent + " to make " + out_ + " in");
+    // Made again, a saver inside a folder of its own pictures would find itself among them.
+    for (const std::vector<std::string>* inputs : {&request_.pictures, &request_.music})
+      for (const std::string& given : *inputs) {
+        const std::string folder = host_.FullPath(given);
+        if (files_.DirectoryExists(folder) && StartsWithNoCase(out_, JoinPath(folder, "", delimiter_)))
+          return Fail(out_ + " lies inside " + given + ", a folder of the saver's own media");
+      }
     return true;
   }
 

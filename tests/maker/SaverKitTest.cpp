@@ -284,6 +284,9 @@ INSTANTIATE_TEST_SUITE_P(
                       r.force = true;
                     },
                     "holds no saver"},
+        RefusalCase{"inside_its_own_pictures",
+                    [](TMakeRequest& r, const fs::path& root) { r.out = (root / "in" / "Beach" / "Saver").string(); },
+                    "lies inside"},
         RefusalCase{"no_compiler",
                     [](TMakeRequest& r, const fs::path& root) {
                       r.installer = true;

@@ -5,8 +5,9 @@
 # pictures and music under Program Files, the saver made the current one as
 # Windows stores it (its short name in SCRNSAVE.EXE, ScreenSaveActive=1).
 # Started exactly as the system starts it, from a 64-bit process with the
-# registered path and /s, the saver shows the pictures. The uninstaller,
-# silent too, leaves neither the files nor the registry values behind.
+# registered path and /s, the saver shows the pictures. Run again, the setup
+# replaces the first installation. The uninstaller, silent too, leaves
+# neither the files nor the registry values behind.
 . "$(dirname "$0")/saver-common.sh"
 
 maker="$IMAGESAVER_NATIVE/imagesaver-make"
@@ -70,6 +71,19 @@ grep -q $'^C:\\\\Program Files (x86)\\\\Sea Views\\\\Harbour\\\\=1\r$' "$system6
 [ "$(reg_value "$uninstall_key" Publisher 32)" = "Harbour Photos" ] || { echo "no publisher"; exit 1; }
 [ -n "$(reg_value "$uninstall_key" EstimatedSize 32)" ] || { echo "no size"; exit 1; }
 
+# The setup run again replaces the first installation: one saver, its
+# shared library counted once.
+shared='HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs'
+[ "$(reg_value "$shared" 'C:\windows\system32\mpegdll.dll' 64)" = 0x1 ] || { echo "the shared library is not counted"; exit 1; }
+start=$SECONDS
+timeout 300 "$WINE" "$setup" /S
+echo "measured: silent install over the first $((SECONDS - start)) s"
+[ "$(reg_value "$shared" 'C:\windows\system32\mpegdll.dll' 64)" = 0x1 ] || { echo "the shared library is counted twice"; exit 1; }
+[ -f "$media/Harbour/red.png" ] && [ -f "$media/Uninstall.exe" ] && [ -f "$system64/Sea Views.002" ] ||
+  { echo "the second setup left the saver incomplete"; exit 1; }
+registered=$(reg_value "$desktop" SCRNSAVE.EXE)
+[ -n "$registered" ] || { echo "the second setup left no SCRNSAVE.EXE"; exit 1; }
+
 # The system starts the registered saver from a 64-bit process, with /s.
 start=$SECONDS
 "$WINE64" cmd /c "$registered" /s &
@@ -105,6 +119,6 @@ for f in "Sea Views.scr" "Sea Views.002" mpegdll.dll; do
   [ ! -e "$system64/$f" ] || { echo "left behind: $f"; exit 1; }
 done
 [ -z "$(reg_value "$desktop" SCRNSAVE.EXE)" ] || { echo "SCRNSAVE.EXE is still there"; exit 1; }
-[ -z "$(reg_value 'HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs' 'C:\windows\system32\mpegdll.dll' 64)" ] ||
+[ -z "$(reg_value "$shared" 'C:\windows\system32\mpegdll.dll' 64)" ] ||
   { echo "the shared library's count is still there"; exit 1; }
 echo "installed, started as the system starts it, and uninstalled without a trace"
