@@ -218,9 +218,10 @@ Section "Uninstall"
     System::Call 'user32::SystemParametersInfo(i ${SPI_SETSCREENSAVEACTIVE}, i $1, i 0, i 2)'
   ${EndIf}
 
+  ; A saver running now goes when Windows starts next.
   !insertmacro SystemFolder
-  Delete "$SYSDIR\${SAVER_NAME}.scr"
-  Delete "$SYSDIR\${SAVER_NAME}.002"
+  Delete /REBOOTOK "$SYSDIR\${SAVER_NAME}.scr"
+  Delete /REBOOTOK "$SYSDIR\${SAVER_NAME}.002"
 !if ${HAS_MUSIC} == 1
   ${If} ${RunningX64}
     SetRegView 64
@@ -231,7 +232,7 @@ Section "Uninstall"
     IntOp $0 $0 - 1
     ${If} $0 < 1
       DeleteRegValue HKLM "${SHARED_KEY}" "$SYSDIR\mpegdll.dll"
-      Delete "$SYSDIR\mpegdll.dll"
+      Delete /REBOOTOK "$SYSDIR\mpegdll.dll"
     ${Else}
       WriteRegDWORD HKLM "${SHARED_KEY}" "$SYSDIR\mpegdll.dll" $0
     ${EndIf}
