@@ -10,6 +10,10 @@
 using namespace imagesaver;
 using namespace imagesaver::fixtures;
 
+// x265, the HEVC encoder behind the HEIC photo, keeps some tables of its
+// own until the process ends: the leak checker of a sanitized build is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
 namespace {
 
 void Write(const std::filesystem::path& file, const std::string& data) {

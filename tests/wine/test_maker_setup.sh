@@ -34,16 +34,17 @@ lame --quiet "$TEST_TMP/tone.wav" "$in/tone.mp3"
 setup="$TEST_TMP/made/Sea Views Setup.exe"
 [ -f "$setup" ] || { echo "no setup program"; exit 1; }
 
-start=$SECONDS
-timeout 300 "$WINE" "$setup" /S
-echo "measured: silent install $((SECONDS - start)) s"
-
 desktop='HKCU\Control Panel\Desktop'
 # reg_value KEY NAME [VIEW]: the value's data, or nothing.
 reg_value() {
   "$WINE64" reg query "$1" /v "$2" ${3:+/reg:$3} 2>/dev/null | tr -d '\r' |
     awk -v name="$2" 'tolower($1) == tolower(name) { sub(/^[ \t]*[^ \t]+[ \t]+REG_[A-Z_]+[ \t]*/, ""); print }'
 }
+active_before=$(reg_value "$desktop" ScreenSaveActive)
+start=$SECONDS
+timeout 300 "$WINE" "$setup" /S
+echo "measured: silent install $((SECONDS - start)) s"
+
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ImageSaver Sea Views'
 
 registered=$(reg_value "$desktop" SCRNSAVE.EXE)
@@ -119,6 +120,8 @@ for f in "Sea Views.scr" "Sea Views.002" mpegdll.dll; do
   [ ! -e "$system64/$f" ] || { echo "left behind: $f"; exit 1; }
 done
 [ -z "$(reg_value "$desktop" SCRNSAVE.EXE)" ] || { echo "SCRNSAVE.EXE is still there"; exit 1; }
+[ "$(reg_value "$desktop" ScreenSaveActive)" = "$active_before" ] ||
+  { echo "ScreenSaveActive is not what it was before (${active_before:-none})"; exit 1; }
 [ -z "$(reg_value "$shared" 'C:\windows\system32\mpegdll.dll' 64)" ] ||
   { echo "the shared library's count is still there"; exit 1; }
 echo "installed, started as the system starts it, and uninstalled without a trace"
