@@ -38,7 +38,8 @@ desktop='HKCU\Control Panel\Desktop'
 # reg_value KEY NAME [VIEW]: the value's data, or nothing.
 reg_value() {
   "$WINE64" reg query "$1" /v "$2" ${3:+/reg:$3} 2>/dev/null | tr -d '\r' |
-    awk -v name="$2" 'tolower($1) == tolower(name) { sub(/^[ \t]*[^ \t]+[ \t]+REG_[A-Z_]+[ \t]*/, ""); print }'
+    awk -v name="$2" 'tolower($1) == tolower(name) { sub(/^[ \t]*[^ \t]+[ \t]+REG_[A-Z_]+[ \t]*/, ""); print }' ||
+    true
 }
 active_before=$(reg_value "$desktop" ScreenSaveActive)
 start=$SECONDS
