@@ -43,6 +43,8 @@ native=(
   # libsndfile for its music; the real xscreensaver for its tests.
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libsndfile1-dev xscreensaver
   sox lame mpg123 pulseaudio pulseaudio-utils libpulse0 libpulse0:i386 python3
+  # The setup programs the author's kit makes.
+  nsis
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
 )

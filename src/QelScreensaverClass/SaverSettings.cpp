@@ -161,7 +161,35 @@ void WriteKey(TIniFile& f, const SettingKey& k, const S& s) {
              k.field);
 }
 
+TSettingKind KindOf(const SettingKey& k) {
+  return std::visit(Overloaded{
+                        [&](bool S::*) {
+                          return k.reading == Reading::Switch ? TSettingKind::Switch : TSettingKind::YesNo;
+                        },
+                        [](int S::*) { return TSettingKind::Number; },
+                        [](TColor S::*) { return TSettingKind::Colour; },
+                        [](std::uint8_t S::*) { return TSettingKind::Place; },
+                        [](std::string S::*) { return TSettingKind::Text; },
+                    },
+                    k.field);
+}
+
 }  // namespace
+
+std::span<const TSettingKeyInfo> SettingKeys() {
+  static const std::vector<TSettingKeyInfo> keys = [] {
+    std::vector<TSettingKeyInfo> v;
+    for (const SettingKey& k : kKeys) v.push_back({k.section, k.name, KindOf(k), k.saving == Saving::Written});
+    return v;
+  }();
+  return keys;
+}
+
+void ReadSettingKey(TIniFile& f, std::size_t index, const TSaverSetting& defaults, TSaverSetting& s) {
+  ReadKey(f, kKeys[index], defaults, s);
+}
+
+void WriteSettingKey(TIniFile& f, std::size_t index, const TSaverSetting& s) { WriteKey(f, kKeys[index], s); }
 
 TScreensaver::TScreensaver(TSaverHost host, std::string programFileName, std::vector<std::string> arguments)
     : host_(host), programFileName_(std::move(programFileName)), arguments_(std::move(arguments)) {}
@@ -232,6 +260,12 @@ void TScreensaver::LoadSettings() {
   if (!s.Back_Image_Filename.empty() && s.Back_Image_Filename.find(':') == std::string::npos &&
       !(delim == '/' && s.Back_Image_Filename[0] == '/'))
     s.Back_Image_Filename = BuilderDirectory + s.Back_Image_Filename;
+  // A background picture that moved with the saver is found beside it, as
+  // its moved media are.
+  if (!s.Back_Image_Filename.empty() && !host_.FileSystem.FileExists(s.Back_Image_Filename)) {
+    const std::string beside = ProgramDirectory + ExtractFileName(s.Back_Image_Filename, delim);
+    if (host_.FileSystem.FileExists(beside)) s.Back_Image_Filename = beside;
+  }
   if (OnMediaPlayerMp3) OnMediaPlayerMp3(s.MediaPlayerMp3);
 }
 

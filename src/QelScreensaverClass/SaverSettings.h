@@ -3,7 +3,9 @@
 // path, in one record. Each option field is named exactly as its key in the
 // settings file (misspellings included: the builder writes them that way),
 // and its initial value is the key's default.
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -111,5 +113,34 @@ struct TSaverSetting {
   bool ShowSplash = false;
   std::string SplashImage;
 };
+
+class TIniFile;
+
+// The keys of sections "Set" and "Caption" as the saver reads and writes
+// them, for programs that write a settings file the saver will read (the
+// author's kit). Each key fills one field of the record; its kind says how
+// its value is read.
+enum class TSettingKind {
+  YesNo,   // any number but 0 is yes
+  Switch,  // 1 is on, 0 is off, anything else the default
+  Number,
+  Colour,  // a number, red in the lowest byte
+  Place,   // the caption's place: 1 to 5, anything else 0
+  Text,
+};
+struct TSettingKeyInfo {
+  const char* section;
+  const char* name;
+  TSettingKind kind;
+  // The settings dialog writes it back; the others it leaves as they stand.
+  bool savedBySaver;
+};
+// Every key, in the order a fresh settings file holds them.
+std::span<const TSettingKeyInfo> SettingKeys();
+// Reads key number index of SettingKeys() from the file into s, as the
+// saver reads it (a missing or unreadable value gives the default's field).
+void ReadSettingKey(TIniFile& f, std::size_t index, const TSaverSetting& defaults, TSaverSetting& s);
+// Writes key number index from s into the file, as the saver writes it.
+void WriteSettingKey(TIniFile& f, std::size_t index, const TSaverSetting& s);
 
 }  // namespace imagesaver

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "QelScreensaverClass/PathHelpers.h"
 #include "SaverFixture.h"
 
@@ -165,6 +167,26 @@ TEST_F(LoadSettings, PositionInRangeAndOutOfIt) {
     auto saver = MakeSaver();
     saver->PrepareSaver();
     EXPECT_EQ(saver->Settings.Position, expected) << text;
+  }
+}
+
+// A background picture the saver took along is found beside it, as moved
+// media are; one that is where the file says, or nowhere, stays as read.
+TEST_F(LoadSettings, MovedBackgroundIsFoundBesideTheSaver) {
+  registry.SetDefault("Software\\Bramwick\\DaskelPro", std::string("D:\\Builder"));
+  fs.AddFile("C:\\Savers\\back.jpg");
+  fs.AddFile("C:\\Savers\\tiles.png");
+  fs.AddFile("D:\\Builder\\tiles.png");
+  for (auto [written, expected] : std::vector<std::pair<const char*, const char*>>{
+           {"back.jpg", "C:\\Savers\\back.jpg"},
+           {"E:\\Old\\back.jpg", "C:\\Savers\\back.jpg"},
+           {"tiles.png", "D:\\Builder\\tiles.png"},
+           {"gone.jpg", "D:\\Builder\\gone.jpg"},
+           {"E:\\Old\\gone.jpg", "E:\\Old\\gone.jpg"}}) {
+    fs.AddFile("C:\\Savers\\Sea Views.002", std::string("[Set]\r\nBack_Image_Filename=") + written + "\r\n");
+    auto saver = MakeSaver();
+    saver->PrepareSaver();
+    EXPECT_EQ(saver->Settings.Back_Image_Filename, expected) << written;
   }
 }
 
@@ -407,6 +429,60 @@ TEST_F(SaveSettings, UnreadableFileIsNotOverwritten) {
   EXPECT_FALSE(saver->SaveSettings());
   fs.SetUnreadable("C:\\Savers\\Sea Views.002", false);
   EXPECT_EQ(*fs.ReadFile("C:\\Savers\\Sea Views.002"), "[Set]\r\nImageInterval=5\r\n");
+}
+
+// The key table as programs that write settings files see it: every key
+// the saver writes reads back as written, and the kinds say how values read.
+TEST(SettingKeyTable, EveryKeyReadsBackWhatWasWritten) {
+  TSaverSetting changed;
+  changed.StetchImage = true;
+  changed.ShuffleDeck = true;
+  changed.ImageInterval = 42;
+  changed.BackgroundColor = 0x123456;
+  changed.Position = 4;
+  changed.FontName = "Tahoma";
+  changed.Author = "Someone";
+  changed.WebMaxInterval = -7;
+  headless::MemoryFileSystem files;
+  TIniFile ini(files, "C:\\x.002");
+  const auto keys = SettingKeys();
+  for (std::size_t i = 0; i < keys.size(); ++i) WriteSettingKey(ini, i, changed);
+  TSaverSetting read;
+  const TSaverSetting defaults;
+  for (std::size_t i = 0; i < keys.size(); ++i) ReadSettingKey(ini, i, defaults, read);
+  EXPECT_TRUE(read.StetchImage);
+  EXPECT_TRUE(read.ShuffleDeck);
+  EXPECT_EQ(read.ImageInterval, 42);
+  EXPECT_EQ(read.BackgroundColor, 0x123456u);
+  EXPECT_EQ(read.Position, 4);
+  EXPECT_EQ(read.FontName, "Tahoma");
+  EXPECT_EQ(read.Author, "Someone");
+  EXPECT_EQ(read.WebMaxInterval, -7);
+  EXPECT_EQ(ini.ReadSection("Set").size() + ini.ReadSection("Caption").size(), keys.size());
+}
+
+TEST(SettingKeyTable, KindsSayHowTheSaverReads) {
+  struct Expected {
+    const char* section;
+    const char* name;
+    TSettingKind kind;
+    bool saved;
+  };
+  const Expected cases[] = {
+      {"Set", "RandomImage", TSettingKind::YesNo, true},   {"Set", "ShuffleDeck", TSettingKind::Switch, false},
+      {"Set", "ImageInterval", TSettingKind::Number, true}, {"Set", "BackgroundColor", TSettingKind::Colour, true},
+      {"Caption", "Position", TSettingKind::Place, true},   {"Set", "Author", TSettingKind::Text, false},
+      {"Caption", "FontName", TSettingKind::Text, true},
+  };
+  for (const Expected& e : cases) {
+    const auto keys = SettingKeys();
+    const auto it = std::find_if(keys.begin(), keys.end(), [&](const TSettingKeyInfo& k) {
+      return std::string(k.section) == e.section && std::string(k.name) == e.name;
+    });
+    ASSERT_NE(it, keys.end()) << e.name;
+    EXPECT_EQ(it->kind, e.kind) << e.name;
+    EXPECT_EQ(it->savedBySaver, e.saved) << e.name;
+  }
 }
 
 }  // namespace
