@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
+
+#include "Daskelscreen/DecodeLimits.h"
 
 namespace imagesaver {
 namespace {
@@ -28,6 +31,13 @@ struct Reader {
     std::uint64_t v = 0;
     for (std::size_t i = 0; i < bytes; ++i) v = v << 8 | p[at++];
     return v;
+  }
+  void Skip(std::uint64_t bytes) {
+    if (!ok || n - at < bytes) {
+      ok = false;
+      return;
+    }
+    at += static_cast<std::size_t>(bytes);
   }
   // A full box's version; its flags are skipped.
   unsigned Version() {
@@ -94,7 +104,13 @@ struct Location {
   std::vector<Extent> extents;
 };
 
-std::map<std::uint32_t, Location> Locations(const Box& iloc) {
+// The locations of the wanted items, each as far as its first `want` bytes
+// go; every other entry is stepped over without being kept. The table's
+// field sizes may be 0, which makes an extent take no bytes at all: more than
+// one such extent for an item can only repeat the first (a table that claims
+// millions of them is damaged, and refused).
+std::map<std::uint32_t, Location> Locations(const Box& iloc, const std::set<std::uint32_t>& wanted,
+                                            std::uint64_t want) {
   std::map<std::uint32_t, Location> located;
   Reader r{iloc.body, iloc.size};
   const unsigned version = r.Version();
@@ -105,7 +121,9 @@ std::map<std::uint32_t, Location> Locations(const Box& iloc) {
   const unsigned indexSize = version == 0 ? 0 : more & 15;
   const auto fits = [](unsigned s) { return s == 0 || s == 4 || s == 8; };
   if (!fits(offsetSize) || !fits(lengthSize) || !fits(baseSize) || !fits(indexSize)) return located;
+  const std::uint64_t extentBytes = indexSize + offsetSize + lengthSize;
   const std::uint64_t count = r.Take(version < 2 ? 2 : 4);
+  // Every entry takes at least six bytes, so the table's own size bounds the loop.
   for (std::uint64_t i = 0; i < count && r.ok; ++i) {
     const auto id = static_cast<std::uint32_t>(r.Take(version < 2 ? 2 : 4));
     Location l;
@@ -113,12 +131,21 @@ std::map<std::uint32_t, Location> Locations(const Box& iloc) {
     r.Take(2);  // data reference
     const std::uint64_t base = r.Take(baseSize);
     const std::uint64_t extents = r.Take(2);
-    for (std::uint64_t x = 0; x < extents && r.ok; ++x) {
+    if (extentBytes == 0 && extents > 1) throw PictureError("HEIC file: damaged item location table");
+    if (!wanted.count(id)) {
+      r.Skip(extents * extentBytes);
+      continue;
+    }
+    std::uint64_t covered = 0, x = 0;
+    for (; x < extents && covered < want && r.ok; ++x) {
       r.Take(indexSize);
       const std::uint64_t offset = r.Take(offsetSize);
       const std::uint64_t length = r.Take(lengthSize);
       l.extents.push_back({base + offset, length});
+      // A length of 0 runs to the end of the data.
+      covered = length == 0 ? want : covered + std::min(length, want);
     }
+    r.Skip((extents - x) * extentBytes);
     if (r.ok) located.emplace(id, std::move(l));
   }
   return located;
@@ -152,6 +179,9 @@ std::vector<std::uint8_t> ItemData(const Location& l, const std::uint8_t* file, 
   return bytes;
 }
 
+// The most of an item's data a canvas needs.
+constexpr std::size_t kCanvasBytes = 20;
+
 // A grid's data: version, flags, rows and columns less one, then the
 // canvas; an overlay's: version, flags, four fill values, then the canvas.
 // Sizes are 32 bits when the flags' lowest bit is set, else 16.
@@ -178,12 +208,14 @@ std::vector<HeifCanvas> DerivedCanvases(const std::uint8_t* data, std::size_t si
   if (!iinf || !iloc) return canvases;
   const auto items = DerivedItems(*iinf);
   if (items.empty()) return canvases;
-  const auto located = Locations(*iloc);
+  std::set<std::uint32_t> wanted;
+  for (const auto& item : items) wanted.insert(item.first);
+  const auto located = Locations(*iloc, wanted, kCanvasBytes);
   const auto idat = Find(inMeta, FourCc("idat"));
   for (const auto& [id, type] : items) {
     const auto l = located.find(id);
     if (l == located.end()) continue;
-    if (const auto c = Canvas(type, ItemData(l->second, data, size, idat, 20))) canvases.push_back(*c);
+    if (const auto c = Canvas(type, ItemData(l->second, data, size, idat, kCanvasBytes))) canvases.push_back(*c);
   }
   return canvases;
 }

@@ -16,8 +16,10 @@ struct HeifCanvas {
 };
 
 // The canvas of every grid and overlay item whose data can be read, in the
-// order of the item list. Damaged or missing boxes give fewer canvases, never
-// an error: an item whose data cannot be found is the decoder's to refuse.
+// order of the item list. Damaged or missing boxes give fewer canvases: an
+// item whose data cannot be found is the decoder's to refuse. Only an item
+// location table that cannot be what it claims is a PictureError (the
+// library refuses such a table too).
 std::vector<HeifCanvas> DerivedCanvases(const std::uint8_t* data, std::size_t size);
 
 }  // namespace imagesaver

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -40,6 +45,8 @@ struct Layout {
   const char* type;
   std::string data;
   std::vector<HeifCanvas> expected;
+  // Offsets and lengths 0 bytes wide: one extent from the base offset to the end.
+  bool zeroWidthExtents = false;
 };
 
 std::string FileOf(const Layout& l) {
@@ -51,9 +58,11 @@ std::string FileOf(const Layout& l) {
   const std::string ftyp = Box("ftyp", "heic" + Be(0, 4) + "mif1heic");
   const auto iloc = [&](std::uint32_t offset) {
     const int ids = l.ilocVersion < 2 ? 2 : 4;
-    std::string body = Be(0x44, 1) + Be(0, 1) + Be(1, ids) + Be(2, ids);
+    std::string body = Be(l.zeroWidthExtents ? 0 : 0x44, 1) + Be(l.zeroWidthExtents ? 0x40 : 0, 1) + Be(1, ids) +
+                       Be(2, ids);
     if (l.ilocVersion > 0) body += Be(l.method, 2);
-    body += Be(0, 2) + Be(1, 2) + Be(offset, 4) + Be(l.data.size(), 4);
+    if (l.zeroWidthExtents) body += Be(0, 2) + Be(offset, 4) + Be(1, 2);
+    else body += Be(0, 2) + Be(1, 2) + Be(offset, 4) + Be(l.data.size(), 4);
     return FullBox("iloc", l.ilocVersion, body);
   };
   const auto meta = [&](std::uint32_t offset) {
@@ -86,8 +95,61 @@ INSTANTIATE_TEST_SUITE_P(
                {{100, 200}}},
         Layout{"grid_data_cut_short", 2, 1, 1, "grid", Be(0, 4) + Be(640, 2), {}},
         Layout{"grid_data_in_another_item", 2, 1, 2, "grid", Be(0, 4) + Be(640, 2) + Be(480, 2), {}},
-        Layout{"coded_pictures_only", 2, 1, 1, "hvc1", Be(0, 4) + Be(640, 2) + Be(480, 2), {}}),
+        Layout{"coded_pictures_only", 2, 1, 1, "hvc1", Be(0, 4) + Be(640, 2) + Be(480, 2), {}},
+        Layout{"zero_width_extent_in_the_file", 2, 0, 0, "grid", Be(0, 4) + Be(800, 2) + Be(600, 2), {{800, 600}}, true},
+        Layout{"zero_width_extent_in_the_item_data_box", 2, 1, 1, "grid", Be(0, 4) + Be(64, 2) + Be(48, 2), {{64, 48}},
+               true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Runs body in a child process whose address space may grow by at most
+// `bytes`; the child exits with body's answer, or dies.
+int InChildWithMemoryLimit(std::uint64_t bytes, const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + bytes;
+    const rlimit r{limit, limit};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &r) != 0) _exit(100);
+    int answer = 101;
+    try {
+      answer = body();
+    } catch (...) {
+      answer = 102;
+    }
+    _exit(answer);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// 20000 entries of 65535 extents, every extent 0 bytes wide: 120 kB that
+// claim 1.3 billion extents. The table is refused, reading no more of it
+// than its size; the process may not grow by the bound on a decoded picture.
+TEST(HeifLocations, ATableOfExtentsWithoutBytesIsRefusedInBoundedMemory) {
+  for (const int items : {3000, 20000}) {
+    const std::string bomb = HeifLocationBomb(items, 65535);
+    const auto refused = [&](const std::function<void()>& read) {
+      return InChildWithMemoryLimit(MaxDecodedBytes, [&] {
+        try {
+          read();
+        } catch (const PictureError&) {
+          return 0;
+        }
+        return 1;
+      });
+    };
+    EXPECT_EQ(refused([&] { Canvases(bomb); }), 0) << items;
+    EXPECT_EQ(refused([&] { DecodeHeif(bomb, RGB(0, 0, 0)); }), 0) << items;
+  }
+  // One extent without bytes is an item's data from its base to the end.
+  EXPECT_NO_THROW(Canvases(HeifLocationBomb(20000, 1)));
+  EXPECT_NO_THROW(Canvases(HeifLocationBomb(20000, 0)));
+}
 
 long PeakResidentKb() {
   rusage usage{};

@@ -92,6 +92,11 @@ struct HeifOptions {
 // Through libheif's HEVC encoder; throws when the library has none.
 std::string EncodeHeif(const TBitmap& picture, const HeifOptions& options = {});
 
+// A HEIF file whose primary item is a grid and whose item location table
+// lists `items` entries of `extents` extents each, with every field of an
+// extent 0 bytes wide: six bytes an entry, whatever it claims.
+std::string HeifLocationBomb(int items, int extents);
+
 // Rows of packed samples (1, 4, 8, 16, 24 or 32 bits each), padded to 4
 // bytes, in the order given.
 std::string PackRows(const std::vector<std::vector<std::uint32_t>>& rows, int bits);
