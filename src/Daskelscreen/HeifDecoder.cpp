@@ -39,23 +39,27 @@ struct Context {
 
 TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background) {
   if (size == 0) Fail("empty file");
-  // A grid or overlay canvas is made at the size its data states, whatever
-  // size the file gives the picture: it is held to the same bound.
-  for (const HeifCanvas& c : DerivedCanvases(data, size)) CheckDecodedSize(c.width, c.height, "HEIC file");
+  const std::vector<HeifCanvas> canvases = DerivedCanvases(data, size);
   StartLibrary();
   Context ctx;
   if (!ctx.c) Fail("out of memory");
   Check(heif_context_read_from_memory_without_copy(ctx.c, data, size, nullptr));
   Check(heif_context_get_primary_image_handle(ctx.c, &ctx.handle));
+  // A picture with alpha is made four bytes a pixel.
+  const bool alpha = heif_image_handle_has_alpha_channel(ctx.handle) != 0;
+  const unsigned bytesPerPixel = alpha ? 4 : 3;
   // The size as shown, after the file's rotation; checked before anything
   // of its size exists.
-  CheckDecodedSize(heif_image_handle_get_width(ctx.handle), heif_image_handle_get_height(ctx.handle), "HEIC file");
-  const bool alpha = heif_image_handle_has_alpha_channel(ctx.handle) != 0;
+  CheckDecodedSize(heif_image_handle_get_width(ctx.handle), heif_image_handle_get_height(ctx.handle), "HEIC file",
+                   bytesPerPixel);
+  // A grid or overlay canvas is made at the size its data states, whatever
+  // size the file gives the picture: it is held to the same bound.
+  for (const HeifCanvas& c : canvases) CheckDecodedSize(c.width, c.height, "HEIC file", bytesPerPixel);
   Check(heif_decode_image(ctx.handle, &ctx.image, heif_colorspace_RGB,
                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr));
   const int w = heif_image_get_width(ctx.image, heif_channel_interleaved);
   const int h = heif_image_get_height(ctx.image, heif_channel_interleaved);
-  CheckDecodedSize(w, h, "HEIC file");
+  CheckDecodedSize(w, h, "HEIC file", bytesPerPixel);
   int stride = 0;
   const std::uint8_t* plane = heif_image_get_plane_readonly(ctx.image, heif_channel_interleaved, &stride);
   if (!plane || stride < w * (alpha ? 4 : 3)) Fail("no picture data");

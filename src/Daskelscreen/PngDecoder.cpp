@@ -67,14 +67,41 @@ bool Open(Reader* r, Layout* out) {
   return true;
 }
 
+// Where decoded rows go: row(y) says where row y is written, done(y), when
+// set, is told once a plain file's row is there. Neither may throw: they run
+// under libpng's error guard.
+struct RowSink {
+  png_bytep (*row)(void* self, png_uint_32 y);
+  void (*done)(void* self, png_uint_32 y);
+  void* self;
+};
+
 // Every pass over every row; an interlaced file fills the rows pass by pass.
-bool ReadRows(Reader* r, int passes, png_bytep* rows, png_uint_32 height) {
+bool ReadRows(Reader* r, int passes, png_uint_32 height, const RowSink& sink) {
   if (setjmp(png_jmpbuf(r->png))) return false;
   for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(r->png, rows[y], nullptr);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(r->png, sink.row(sink.self, y), nullptr);
+      if (sink.done) sink.done(sink.self, y);
+    }
   png_read_end(r->png, nullptr);
   return true;
 }
+
+// Rows with alpha, each drawn over the background as soon as it is whole;
+// an interlaced file's rows are whole only after the last pass.
+struct AlphaRows {
+  TBitmap* bitmap;
+  TColor background;
+  std::vector<std::uint8_t> bgra;
+  std::size_t rowBytes;
+  bool wholePicture;
+
+  png_bytep Row(png_uint_32 y) { return bgra.data() + (wholePicture ? rowBytes * y : 0); }
+  void Flatten(png_uint_32 y) {
+    FlattenAlphaRow(Row(y), bitmap->Row(static_cast<int>(y)), bitmap->Width(), background);
+  }
+};
 
 }  // namespace
 
@@ -90,23 +117,28 @@ TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background)
   if (!r.info) Fail("out of memory");
   Layout layout;
   if (!Open(&r, &layout)) Fail(r.message);
-  CheckDecodedSize(layout.width, layout.height, "PNG file");
+  // Rows with alpha come out four bytes a pixel: the picture is held to the
+  // bound at that size before anything of it exists.
+  CheckDecodedSize(layout.width, layout.height, "PNG file", layout.alpha ? 4 : 3);
   const int w = static_cast<int>(layout.width), h = static_cast<int>(layout.height);
   TBitmap bitmap(w, h);
-  std::vector<png_bytep> rows(layout.height);
-  std::vector<std::uint8_t> bgra;
-  if (layout.alpha) {
-    CheckDecodedSize(w * std::int64_t{4} / 3 + 1, h, "PNG file");
-    bgra.resize(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y) rows[y] = bgra.data() + static_cast<std::size_t>(w) * 4 * y;
-  } else {
-    for (int y = 0; y < h; ++y) rows[y] = bitmap.Row(y);
+  if (!layout.alpha) {
+    const RowSink sink{[](void* self, png_uint_32 y) { return static_cast<TBitmap*>(self)->Row(static_cast<int>(y)); },
+                       nullptr, &bitmap};
+    if (!ReadRows(&r, layout.passes, layout.height, sink)) Fail(r.message);
+    return bitmap;
   }
-  if (!ReadRows(&r, layout.passes, rows.data(), layout.height)) Fail(r.message);
   // Transparent and translucent pixels go over the background like every
   // other format's.
-  if (layout.alpha)
-    for (int y = 0; y < h; ++y) FlattenAlphaRow(rows[y], bitmap.Row(y), w, background);
+  const bool interlaced = layout.passes > 1;
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+  AlphaRows rows{&bitmap, background, std::vector<std::uint8_t>(rowBytes * (interlaced ? h : 1)), rowBytes, interlaced};
+  const RowSink sink{[](void* self, png_uint_32 y) { return static_cast<AlphaRows*>(self)->Row(y); },
+                     interlaced ? nullptr : +[](void* self, png_uint_32 y) { static_cast<AlphaRows*>(self)->Flatten(y); },
+                     &rows};
+  if (!ReadRows(&r, layout.passes, layout.height, sink)) Fail(r.message);
+  if (interlaced)
+    for (png_uint_32 y = 0; y < layout.height; ++y) rows.Flatten(y);
   return bitmap;
 }
 

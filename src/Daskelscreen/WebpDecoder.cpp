@@ -46,9 +46,9 @@ TBitmap DecodeWebp(const std::uint8_t* data, std::size_t size, TColor background
   if (size == 0) Fail("empty file");
   WebPBitstreamFeatures features;
   if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK) Fail("not a WebP file or damaged");
-  CheckDecodedSize(features.width, features.height, "WebP file");
   // The animation decoder holds a four-byte canvas; so does a picture with alpha.
-  CheckDecodedSize(features.width * std::int64_t{4} / 3 + 1, features.height, "WebP file");
+  CheckDecodedSize(features.width, features.height, "WebP file",
+                   features.has_alpha || features.has_animation ? 4 : 3);
   if (features.has_animation) return FirstFrame(data, size, background);
   const int w = features.width, h = features.height;
   if (!features.has_alpha) {

@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <functional>
 
 #include <string>
@@ -100,32 +97,6 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"zero_width_extent_in_the_item_data_box", 2, 1, 1, "grid", Be(0, 4) + Be(64, 2) + Be(48, 2), {{64, 48}},
                true}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Runs body in a child process whose address space may grow by at most
-// `bytes`; the child exits with body's answer, or dies.
-int InChildWithMemoryLimit(std::uint64_t bytes, const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    long pages = 0;
-    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-      std::fclose(f);
-    }
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + bytes;
-    const rlimit r{limit, limit};
-    if (pages == 0 || setrlimit(RLIMIT_AS, &r) != 0) _exit(100);
-    int answer = 101;
-    try {
-      answer = body();
-    } catch (...) {
-      answer = 102;
-    }
-    _exit(answer);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // 20000 entries of 65535 extents, every extent 0 bytes wide: 120 kB that
 // claim 1.3 billion extents. The table is refused, reading no more of it

@@ -168,8 +168,9 @@ void FixPngCrc(std::string& png, std::size_t typeAt, std::size_t length) {
   for (int i = 0; i < 4; ++i) png[typeAt + 4 + length + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
 }
 
-std::string PngClaiming(int w, int h) {
-  std::string png = EncodePng(PhotoLike(8, 8, 1));
+std::string PngClaiming(int w, int h, int colorType = 2) {
+  const std::vector<std::uint8_t> alpha(colorType == 6 ? 64 : 0, 200);
+  std::string png = EncodePng(PhotoLike(8, 8, 1), {.colorType = colorType, .alpha = alpha});
   for (int i = 0; i < 4; ++i) {
     png[16 + i] = static_cast<char>((static_cast<unsigned>(w) >> (24 - 8 * i)) & 0xFF);
     png[20 + i] = static_cast<char>((static_cast<unsigned>(h) >> (24 - 8 * i)) & 0xFF);
@@ -235,6 +236,75 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"heif_truncated", [] { return Half(SomeHeif()); }, DecodeHeif},
         BadCase{"heif_no_primary", HeifWithoutPrimary, DecodeHeif},
         BadCase{"heif_not_heif", [] { return SomeWebp(); }, DecodeHeif}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A lossless file with alpha whose header claims another size.
+std::string WebpWithAlphaClaiming(int w, int h) {
+  std::string webp = EncodeWebp(PhotoLike(8, 8, 2), {.lossless = true, .alpha = std::vector<std::uint8_t>(64, 200)});
+  EXPECT_EQ(webp.substr(12, 4), "VP8L");
+  // After the signature byte: width and height less one, 14 bits each, then
+  // the alpha bit and a version of 0, least significant bit first.
+  const std::uint32_t bits = static_cast<std::uint32_t>(w - 1) | static_cast<std::uint32_t>(h - 1) << 14 | 1u << 28;
+  for (int i = 0; i < 4; ++i) webp[21 + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  return webp;
+}
+
+// A file with alpha whose stated sizes (the grids' canvases and the
+// pictures' spatial extents) all claim another size.
+std::string HeifWithAlphaClaiming(int w, int h) {
+  std::string heif = EncodeHeif(PhotoLike(24, 16, 3), {.alpha = std::vector<std::uint8_t>(24 * 16, 200)});
+  auto be = [](std::uint32_t v, int bytes) {
+    std::string s;
+    for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+  };
+  int patched = 0;
+  for (std::size_t at = heif.find("ispe"); at != std::string::npos; at = heif.find("ispe", at + 4))
+    if (heif.compare(at + 8, 8, be(24, 4) + be(16, 4)) == 0) {
+      heif.replace(at + 8, 8, be(w, 4) + be(h, 4));
+      ++patched;
+    }
+  // Each grid's data in the item data box: version, flags, rows and
+  // columns less one, then the canvas in 16 bits.
+  const std::size_t idat = heif.find("idat");
+  EXPECT_NE(idat, std::string::npos);
+  for (std::size_t at = idat + 4; heif.compare(at, 8, be(0, 4) + be(24, 2) + be(16, 2)) == 0; at += 8) {
+    heif.replace(at + 4, 4, be(w, 2) + be(h, 2));
+    ++patched;
+  }
+  EXPECT_EQ(patched, 4);  // the picture's and its alpha's extents and canvases
+  return heif;
+}
+
+struct OversizedCase {
+  const char* name;
+  std::function<std::string()> file;
+  TBitmap (*decode)(std::string_view, TColor);
+};
+
+class OversizedWithAlpha : public ::testing::TestWithParam<OversizedCase> {};
+
+// 9000 x 8000 takes 216 MB at three bytes a pixel, within the bound, but
+// 288 MB at the four that a decoder holds alpha in: refused for its size
+// before anything of that size exists.
+TEST_P(OversizedWithAlpha, IsRefusedAtFourBytesAPixelBeforeAllocating) {
+  const std::string file = GetParam().file();
+  const int answer = InChildWithMemoryLimit(64 << 20, [&] {
+    try {
+      GetParam().decode(file, kBack);
+    } catch (const PictureError& e) {
+      return std::string(e.what()).find("too large") != std::string::npos ? 0 : 1;
+    }
+    return 2;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NewFormats, OversizedWithAlpha,
+    ::testing::Values(OversizedCase{"png", [] { return PngClaiming(9000, 8000, 6); }, DecodePng},
+                      OversizedCase{"webp", [] { return WebpWithAlphaClaiming(9000, 8000); }, DecodeWebp},
+                      OversizedCase{"heif", [] { return HeifWithAlphaClaiming(9000, 8000); }, DecodeHeif}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureFormats, ExtensionsChooseTheDecoderWhateverTheirCase) {

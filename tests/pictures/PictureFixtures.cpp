@@ -14,6 +14,10 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace imagesaver::fixtures {
 
 TBitmap Quadrants(int w, int h, TColor tl, TColor tr, TColor bl, TColor br) {
@@ -523,6 +527,30 @@ std::string HeifLocationBomb(int items, int extents) {
   for (int i = 1; i <= items; ++i) table += Be(static_cast<std::uint64_t>(i), 2) + Be(0, 2) + Be(static_cast<std::uint64_t>(extents), 2);
   const std::string iloc = IsoFullBox("iloc", 0, table);
   return ftyp + IsoFullBox("meta", 0, hdlr + pitm + iinf + iloc);
+}
+
+int InChildWithMemoryLimit(std::uint64_t bytes, const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + bytes;
+    const rlimit r{limit, limit};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &r) != 0) _exit(100);
+    int answer;
+    try {
+      answer = body();
+    } catch (...) {
+      answer = 102;
+    }
+    _exit(answer);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace imagesaver::fixtures

@@ -3,6 +3,7 @@
 // EXIF orientation block when asked), GIFs through giflib, and bitmap files
 // of every layout, byte by byte.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,11 @@ std::string EncodeHeif(const TBitmap& picture, const HeifOptions& options = {});
 // lists `items` entries of `extents` extents each, with every field of an
 // extent 0 bytes wide: six bytes an entry, whatever it claims.
 std::string HeifLocationBomb(int items, int extents);
+
+// Runs body in a child process whose address space may grow by at most
+// `bytes`; answers what body returned, 102 when it threw anything, or -1
+// when the child died.
+int InChildWithMemoryLimit(std::uint64_t bytes, const std::function<int()>& body);
 
 // Rows of packed samples (1, 4, 8, 16, 24 or 32 bits each), padded to 4
 // bytes, in the order given.
