@@ -1,6 +1,8 @@
 #include "Daskelscreen/HeifDecoder.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <libheif/heif.h>
 
@@ -35,11 +37,35 @@ struct Context {
   }
 };
 
+// A coded picture counts as no less than this many pixels a side: starting
+// a decode costs time of its own, and a grid may name one small tile
+// thousands of times. No writer tiles more finely (phones use 512).
+constexpr std::int64_t kLeastCodedSide = 256;
+
+// Every coded picture is held to the bound, and so are all of them that
+// make one picture together: a grid's tiles cover its canvas with less than
+// a tile's overhang to the right and below, so those of a picture within
+// the bound come to about the bound. Twice the bound leaves room for any
+// tiling a writer chooses.
+void CheckCodedPictures(const std::vector<HeifCodedPicture>& pictures, unsigned bytesPerPixel) {
+  const std::uint64_t least = DecodedBytes(kLeastCodedSide, kLeastCodedSide, bytesPerPixel);
+  std::uint64_t total = 0;
+  for (const HeifCodedPicture& p : pictures) {
+    CheckDecodedSize(p.size.width, p.size.height, "HEIC file", bytesPerPixel);
+    const std::uint64_t each = std::max(DecodedBytes(p.size.width, p.size.height, bytesPerPixel), least);
+    std::uint64_t all = 0;
+    if (__builtin_mul_overflow(each, p.count, &all) || __builtin_add_overflow(total, all, &total))
+      total = UINT64_MAX;
+  }
+  if (total > 2 * MaxDecodedBytes) Fail("picture too large");
+}
+
 }  // namespace
 
 TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background) {
   if (size == 0) Fail("empty file");
-  const std::vector<HeifCanvas> canvases = DerivedCanvases(data, size);
+  // What the library will make, read from the boxes before it sees them.
+  const HeifSizes sizes = ReadHeifSizes(data, size);
   StartLibrary();
   Context ctx;
   if (!ctx.c) Fail("out of memory");
@@ -54,7 +80,10 @@ TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background
                    bytesPerPixel);
   // A grid or overlay canvas is made at the size its data states, whatever
   // size the file gives the picture: it is held to the same bound.
-  for (const HeifCanvas& c : canvases) CheckDecodedSize(c.width, c.height, "HEIC file", bytesPerPixel);
+  for (const HeifCanvas& c : sizes.canvases) CheckDecodedSize(c.width, c.height, "HEIC file", bytesPerPixel);
+  // So is every picture its decoder makes, at the size the stream states.
+  CheckCodedPictures(sizes.primary, bytesPerPixel);
+  if (alpha) CheckCodedPictures(sizes.alpha, bytesPerPixel);
   Check(heif_decode_image(ctx.handle, &ctx.image, heif_colorspace_RGB,
                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr));
   const int w = heif_image_get_width(ctx.image, heif_channel_interleaved);

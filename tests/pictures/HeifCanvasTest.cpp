@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 
 #include <functional>
-
 #include <string>
 #include <vector>
 
@@ -20,16 +19,6 @@ namespace {
 
 std::vector<HeifCanvas> Canvases(const std::string& file) {
   return DerivedCanvases(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-}
-
-std::string Be(std::uint64_t v, int bytes) {
-  std::string s;
-  for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
-std::string Box(const char* type, const std::string& body) { return Be(8 + body.size(), 4) + type + body; }
-std::string FullBox(const char* type, int version, const std::string& body) {
-  return Box(type, Be(version, 1) + Be(0, 3) + body);
 }
 
 // A file of two items, a coded picture and a derived one of the given type,

@@ -253,11 +253,7 @@ std::string WebpWithAlphaClaiming(int w, int h) {
 // pictures' spatial extents) all claim another size.
 std::string HeifWithAlphaClaiming(int w, int h) {
   std::string heif = EncodeHeif(PhotoLike(24, 16, 3), {.alpha = std::vector<std::uint8_t>(24 * 16, 200)});
-  auto be = [](std::uint32_t v, int bytes) {
-    std::string s;
-    for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-  };
+  const auto be = [](int v, int bytes) { return Be(static_cast<std::uint64_t>(v), bytes); };
   int patched = 0;
   for (std::size_t at = heif.find("ispe"); at != std::string::npos; at = heif.find("ispe", at + 4))
     if (heif.compare(at + 8, 8, be(24, 4) + be(16, 4)) == 0) {

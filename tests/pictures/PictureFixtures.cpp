@@ -500,33 +500,29 @@ std::string EncodeHeif(const TBitmap& picture, const HeifOptions& o) {
   return out;
 }
 
-namespace {
-
 std::string Be(std::uint64_t v, int bytes) {
   std::string s;
   for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
   return s;
 }
-std::string IsoBox(const char* type, const std::string& body) { return Be(8 + body.size(), 4) + type + body; }
-std::string IsoFullBox(const char* type, int version, const std::string& body) {
-  return IsoBox(type, Be(version, 1) + Be(0, 3) + body);
+std::string Box(const char* type, const std::string& body) { return Be(8 + body.size(), 4) + type + body; }
+std::string FullBox(const char* type, int version, const std::string& body) {
+  return Box(type, Be(static_cast<std::uint64_t>(version), 1) + Be(0, 3) + body);
 }
 
-}  // namespace
-
 std::string HeifLocationBomb(int items, int extents) {
-  const std::string ftyp = IsoBox("ftyp", "heic" + Be(0, 4) + "mif1heic");
-  const std::string hdlr = IsoFullBox("hdlr", 0, Be(0, 4) + "pict" + std::string(13, '\0'));
-  const std::string pitm = IsoFullBox("pitm", 0, Be(1, 2));
-  const std::string infe = IsoFullBox("infe", 2, Be(1, 2) + Be(0, 2) + "grid" + std::string(1, '\0'));
-  const std::string iinf = IsoFullBox("iinf", 0, Be(1, 2) + infe);
+  const std::string ftyp = Box("ftyp", "heic" + Be(0, 4) + "mif1heic");
+  const std::string hdlr = FullBox("hdlr", 0, Be(0, 4) + "pict" + std::string(13, '\0'));
+  const std::string pitm = FullBox("pitm", 0, Be(1, 2));
+  const std::string infe = FullBox("infe", 2, Be(1, 2) + Be(0, 2) + "grid" + std::string(1, '\0'));
+  const std::string iinf = FullBox("iinf", 0, Be(1, 2) + infe);
   // Version 0, offset, length and base offset 0 bytes wide: an entry is its
   // item number, data reference and extent count.
   std::string table = Be(0, 2) + Be(static_cast<std::uint64_t>(items), 2);
   table.reserve(table.size() + static_cast<std::size_t>(items) * 6);
   for (int i = 1; i <= items; ++i) table += Be(static_cast<std::uint64_t>(i), 2) + Be(0, 2) + Be(static_cast<std::uint64_t>(extents), 2);
-  const std::string iloc = IsoFullBox("iloc", 0, table);
-  return ftyp + IsoFullBox("meta", 0, hdlr + pitm + iinf + iloc);
+  const std::string iloc = FullBox("iloc", 0, table);
+  return ftyp + FullBox("meta", 0, hdlr + pitm + iinf + iloc);
 }
 
 int InChildWithMemoryLimit(std::uint64_t bytes, const std::function<int()>& body) {

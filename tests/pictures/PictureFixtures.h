@@ -93,6 +93,12 @@ struct HeifOptions {
 // Through libheif's HEVC encoder; throws when the library has none.
 std::string EncodeHeif(const TBitmap& picture, const HeifOptions& options = {});
 
+// Pieces of ISO base media files (HEIF among them): a big-endian number of
+// the given bytes, a box, and a full box (version, then flags of 0).
+std::string Be(std::uint64_t v, int bytes);
+std::string Box(const char* type, const std::string& body);
+std::string FullBox(const char* type, int version, const std::string& body);
+
 // A HEIF file whose primary item is a grid and whose item location table
 // lists `items` entries of `extents` extents each, with every field of an
 // extent 0 bytes wide: six bytes an entry, whatever it claims.
