@@ -114,7 +114,8 @@ Header ReadHeader(const std::uint8_t* d, std::size_t size) {
 
 class Reader {
  public:
-  Reader(const std::uint8_t* d, std::size_t size) : d_(d), size_(size) {}
+  Reader(const std::uint8_t* d, std::size_t size, const std::atomic<bool>* cancel)
+      : d_(d), size_(size), cancel_(cancel) {}
 
   TBitmap Read() {
     h_ = ReadHeader(d_, size_);
@@ -167,6 +168,7 @@ class Reader {
     const int w = static_cast<int>(h_.width);
     const Channel r(h_.masks[0], h_.bits), g(h_.masks[1], h_.bits), b(h_.masks[2], h_.bits);
     for (std::int64_t row = 0; row < h_.height; ++row) {
+      StopIfCancelled(cancel_, "bitmap file");
       const std::uint8_t* s = d_ + offset + stride * row;
       std::uint8_t* out = bitmap_.Row(TargetRow(row));
       switch (h_.bits) {
@@ -212,7 +214,9 @@ class Reader {
     };
     if (p + 2 > size_) Fail("no run-length data");
     // Rows only go up, so nothing after the last row can show.
-    while (p + 2 <= size_ && y < hgt) {
+    for (std::uint32_t codes = 0; p + 2 <= size_ && y < hgt; ++codes) {
+      // A row can take thousands of codes (moves of no distance among them).
+      if ((codes & 0xFFF) == 0) StopIfCancelled(cancel_, "bitmap file");
       const std::uint8_t count = d_[p], value = d_[p + 1];
       p += 2;
       if (count > 0) {
@@ -250,6 +254,7 @@ class Reader {
 
   const std::uint8_t* d_;
   std::size_t size_;
+  const std::atomic<bool>* cancel_;
   Header h_;
   std::vector<std::array<std::uint8_t, 3>> palette_;
   std::size_t paletteEnd_ = 0;
@@ -267,7 +272,9 @@ void Put32(std::string& s, std::uint32_t v) {
 
 }  // namespace
 
-TBitmap ReadBmp(const std::uint8_t* data, std::size_t size) { return Reader(data, size).Read(); }
+TBitmap ReadBmp(const std::uint8_t* data, std::size_t size, const std::atomic<bool>* cancel) {
+  return Reader(data, size, cancel).Read();
+}
 
 std::string WriteBmp(const TBitmap& bitmap) {
   const int w = bitmap.Width(), h = bitmap.Height();

@@ -2,7 +2,9 @@
 // Our own reader for Windows and OS/2 bitmap files, and the 24-bit writer the
 // tools and tests share. Every header version (core, info, V2/V3, V4, V5),
 // 1/4/8/16/24/32 bits per pixel, RLE4/RLE8, bit fields, top-down and
-// bottom-up. Anything else, and any damaged file, is a PictureError.
+// bottom-up. Anything else, and any damaged file, is a PictureError; so is
+// a read stopped by setting cancel.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,7 +15,7 @@
 
 namespace imagesaver {
 
-TBitmap ReadBmp(const std::uint8_t* data, std::size_t size);
+TBitmap ReadBmp(const std::uint8_t* data, std::size_t size, const std::atomic<bool>* cancel = nullptr);
 inline TBitmap ReadBmp(std::string_view bytes) {
   return ReadBmp(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }

@@ -44,7 +44,7 @@ class Gif {
     Fail(text ? text : "damaged file");
   }
 
-  TBitmap FirstImage(TColor background) {
+  TBitmap FirstImage(TColor background, const std::atomic<bool>* cancel) {
     int transparent = -1;
     for (;;) {
       GifRecordType type;
@@ -62,13 +62,13 @@ class Gif {
         }
         continue;
       }
-      if (type == IMAGE_DESC_RECORD_TYPE) return ReadImage(transparent, background);
+      if (type == IMAGE_DESC_RECORD_TYPE) return ReadImage(transparent, background, cancel);
       Fail("unexpected record");
     }
   }
 
  private:
-  TBitmap ReadImage(int transparent, TColor background) {
+  TBitmap ReadImage(int transparent, TColor background, const std::atomic<bool>* cancel) {
     if (DGifGetImageDesc(gif_) == GIF_ERROR) LibraryFailed();
     const GifImageDesc& d = gif_->Image;
     if (d.Width <= 0 || d.Height <= 0 || d.Left < 0 || d.Top < 0) Fail("empty image");
@@ -88,6 +88,7 @@ class Gif {
     for (int pass = 0; pass < passes; ++pass) {
       const int start = d.Interlace ? kStart[pass] : 0, step = d.Interlace ? kStep[pass] : 1;
       for (int row = start; row < d.Height; row += step) {
+        StopIfCancelled(cancel, "GIF file");
         if (DGifGetLine(gif_, line.data(), d.Width) == GIF_ERROR) LibraryFailed();
         std::uint8_t* out = bitmap.Row(d.Top + row) + 3 * d.Left;
         for (int x = 0; x < d.Width; ++x) {
@@ -110,10 +111,10 @@ class Gif {
 
 }  // namespace
 
-TBitmap DecodeGif(const std::uint8_t* data, std::size_t size, TColor background) {
+TBitmap DecodeGif(const std::uint8_t* data, std::size_t size, TColor background, const std::atomic<bool>* cancel) {
   if (size == 0) Fail("empty file");
   Gif gif(data, size);
-  return gif.FirstImage(background);
+  return gif.FirstImage(background, cancel);
 }
 
 }  // namespace imagesaver

@@ -62,7 +62,7 @@ void CheckCodedPictures(const std::vector<HeifCodedPicture>& pictures, unsigned 
 
 }  // namespace
 
-TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background) {
+TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background, const std::atomic<bool>* cancel) {
   if (size == 0) Fail("empty file");
   // What the library will make, read from the boxes before it sees them.
   const HeifSizes sizes = ReadHeifSizes(data, size);
@@ -84,6 +84,10 @@ TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background
   // So is every picture its decoder makes, at the size the stream states.
   CheckCodedPictures(sizes.primary, bytesPerPixel);
   if (alpha) CheckCodedPictures(sizes.alpha, bytesPerPixel);
+  // The library offers no way to stop a decode (its progress callbacks are
+  // never called for the grids of this version, and nothing may be thrown
+  // through it): the last chance to stop is before it starts.
+  StopIfCancelled(cancel, "HEIC file");
   Check(heif_decode_image(ctx.handle, &ctx.image, heif_colorspace_RGB,
                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr));
   const int w = heif_image_get_width(ctx.image, heif_channel_interleaved);
@@ -94,6 +98,7 @@ TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background
   if (!plane || stride < w * (alpha ? 4 : 3)) Fail("no picture data");
   TBitmap bitmap(w, h);
   for (int y = 0; y < h; ++y) {
+    StopIfCancelled(cancel, "HEIC file");
     const std::uint8_t* in = plane + static_cast<std::size_t>(stride) * y;
     std::uint8_t* out = bitmap.Row(y);
     if (alpha) {

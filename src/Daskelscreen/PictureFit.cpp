@@ -151,7 +151,7 @@ void AcrossThree(std::uint8_t* o, const float* in, const int* first, const float
 
 }  // namespace
 
-TBitmap ResampleArea(const TBitmap& src, int width, int height) {
+TBitmap ResampleArea(const TBitmap& src, int width, int height, const std::atomic<bool>* cancel) {
   TBitmap dst(width, height);
   if (dst.Empty() || src.Empty()) return dst;
   if (width == src.Width() && height == src.Height()) return src;
@@ -167,6 +167,8 @@ TBitmap ResampleArea(const TBitmap& src, int width, int height) {
     float* out = filtered.data() + rowFloats * (sy % ring);
     if (filteredRow[sy % ring] == sy) return out;
     filteredRow[sy % ring] = sy;
+    // Shrinking a long way, one destination row takes many source rows.
+    StopIfCancelled(cancel, "picture fit");
     const std::uint8_t* s = src.Row(sy);
     for (int x = 0; x < width; ++x) tx.Pixel(s, x, out[x * 3], out[x * 3 + 1], out[x * 3 + 2]);
     return out;
@@ -174,6 +176,7 @@ TBitmap ResampleArea(const TBitmap& src, int width, int height) {
 
   std::vector<float> sum(rowFloats);
   for (int y = 0; y < height; ++y) {
+    StopIfCancelled(cancel, "picture fit");
     std::fill(sum.begin(), sum.end(), 0.0f);
     const float* w = ty.weight.data() + ty.offset[y];
     for (int k = 0; k < ty.count[y]; ++k) {
@@ -336,7 +339,7 @@ __attribute__((target("avx2"))) std::size_t MixWide(std::uint8_t* o, const std::
 
 }  // namespace
 
-void FillBlurredCover(TBitmap& out, const TBitmap& picture, const Rect& covered) {
+void FillBlurredCover(TBitmap& out, const TBitmap& picture, const Rect& covered, const std::atomic<bool>* cancel) {
   const int width = out.Width(), height = out.Height();
   if (out.Empty()) return;
   if (picture.Empty()) {
@@ -441,7 +444,8 @@ void FillBlurredCover(TBitmap& out, const TBitmap& picture, const Rect& covered)
 #endif
     for (; from < to; ++from) one(from);
   };
-  for (int y = 0; y < height; ++y) {
+  bool stopped = false;
+  for (int y = 0; y < height && !(stopped = Cancelled(cancel)); ++y) {
     widenAt(by.first[y]);
     const std::uint16_t* a = wide.data();
     const std::int16_t* d = step.data();
@@ -457,6 +461,7 @@ void FillBlurredCover(TBitmap& out, const TBitmap& picture, const Rect& covered)
 #if defined(__SSE2__)
   _mm_sfence();
 #endif
+  if (stopped) throw PictureError("blurred fill: cancelled");
 }
 
 }  // namespace imagesaver

@@ -2,9 +2,11 @@
 // Fitting a picture to the control: the size it gets, and the resampling
 // that produces it. A picture stays on screen for seconds, so the fit uses
 // area averaging rather than the nearest-neighbour copies of the transitions.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
+#include "Daskelscreen/DecodeLimits.h"
 #include "graphics/Bitmap.h"
 
 namespace imagesaver {
@@ -29,8 +31,9 @@ struct FitRequest {
 TSize FitSize(int pw, int ph, const FitRequest& fit);
 
 // src scaled to width x height: each destination pixel is the average of the
-// source area it covers (weighted by coverage at the edges).
-TBitmap ResampleArea(const TBitmap& src, int width, int height);
+// source area it covers (weighted by coverage at the edges). Once cancel is
+// set, it stops with a PictureError at the next row.
+TBitmap ResampleArea(const TBitmap& src, int width, int height, const std::atomic<bool>* cancel = nullptr);
 
 // The same averaging for a picture that shrinks in both directions, fed one
 // source row at a time from the top: each row is added into the (at most
@@ -62,7 +65,9 @@ class TRowResampler {
 // colours. Written over all of canvas but covered, where the caller then
 // draws the picture (empty: all of it). The blur runs on a copy a
 // thirty-second of the size, scaled up smoothly: the cost is about that of
-// writing the canvas once.
-void FillBlurredCover(TBitmap& canvas, const TBitmap& picture, const Rect& covered = {});
+// writing the canvas once. Once cancel is set, it stops with a PictureError
+// at the next row, the canvas written as far as it got.
+void FillBlurredCover(TBitmap& canvas, const TBitmap& picture, const Rect& covered = {},
+                      const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace imagesaver

@@ -25,7 +25,9 @@ struct DecodeRequest {
   // that can produce the fitted size more cheaply than the full one may do
   // so (the fit step then has nothing left to do).
   const FitRequest* fit = nullptr;
-  // Once set, a decoder that can stop early does so (with a PictureError).
+  // Once set, the decoder stops within a few rows, with a PictureError (a
+  // HEIC picture only once its library has made it: the library cannot be
+  // stopped).
   const std::atomic<bool>* cancel = nullptr;
 };
 

@@ -76,16 +76,24 @@ struct RowSink {
   void* self;
 };
 
+enum class Rows { kRead, kFailed, kCancelled };
+
 // Every pass over every row; an interlaced file fills the rows pass by pass.
-bool ReadRows(Reader* r, int passes, png_uint_32 height, const RowSink& sink) {
-  if (setjmp(png_jmpbuf(r->png))) return false;
+Rows ReadRows(Reader* r, int passes, png_uint_32 height, const RowSink& sink, const std::atomic<bool>* cancel) {
+  if (setjmp(png_jmpbuf(r->png))) return Rows::kFailed;
   for (int pass = 0; pass < passes; ++pass)
     for (png_uint_32 y = 0; y < height; ++y) {
+      if (Cancelled(cancel)) return Rows::kCancelled;
       png_read_row(r->png, sink.row(sink.self, y), nullptr);
       if (sink.done) sink.done(sink.self, y);
     }
   png_read_end(r->png, nullptr);
-  return true;
+  return Rows::kRead;
+}
+
+void Check(Rows rows, const Reader& r) {
+  if (rows == Rows::kCancelled) Fail("cancelled");
+  if (rows == Rows::kFailed) Fail(r.message);
 }
 
 // Rows with alpha, each drawn over the background as soon as it is whole;
@@ -105,7 +113,7 @@ struct AlphaRows {
 
 }  // namespace
 
-TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background) {
+TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background, const std::atomic<bool>* cancel) {
   if (size == 0) Fail("empty file");
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) Fail("not a PNG file");
   Reader r;
@@ -125,7 +133,7 @@ TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background)
   if (!layout.alpha) {
     const RowSink sink{[](void* self, png_uint_32 y) { return static_cast<TBitmap*>(self)->Row(static_cast<int>(y)); },
                        nullptr, &bitmap};
-    if (!ReadRows(&r, layout.passes, layout.height, sink)) Fail(r.message);
+    Check(ReadRows(&r, layout.passes, layout.height, sink, cancel), r);
     return bitmap;
   }
   // Transparent and translucent pixels go over the background like every
@@ -136,9 +144,12 @@ TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background)
   const RowSink sink{[](void* self, png_uint_32 y) { return static_cast<AlphaRows*>(self)->Row(y); },
                      interlaced ? nullptr : +[](void* self, png_uint_32 y) { static_cast<AlphaRows*>(self)->Flatten(y); },
                      &rows};
-  if (!ReadRows(&r, layout.passes, layout.height, sink)) Fail(r.message);
+  Check(ReadRows(&r, layout.passes, layout.height, sink, cancel), r);
   if (interlaced)
-    for (png_uint_32 y = 0; y < layout.height; ++y) rows.Flatten(y);
+    for (png_uint_32 y = 0; y < layout.height; ++y) {
+      StopIfCancelled(cancel, "PNG file");
+      rows.Flatten(y);
+    }
   return bitmap;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // PNG files through libpng: every colour type and bit depth, palettes with
 // transparency and interlaced files; transparent and translucent pixels are
-// drawn over the background colour.
+// drawn over the background colour. Once cancel is set, the decode stops
+// with a PictureError at the next row.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,7 +13,8 @@
 
 namespace imagesaver {
 
-TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background);
+TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background,
+                  const std::atomic<bool>* cancel = nullptr);
 inline TBitmap DecodePng(std::string_view bytes, TColor background) {
   return DecodePng(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), background);
 }

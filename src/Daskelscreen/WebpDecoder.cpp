@@ -1,5 +1,6 @@
 #include "Daskelscreen/WebpDecoder.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,54 +12,99 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& why) { throw PictureError("WebP file: " + why); }
 
-TBitmap FromBgra(const std::uint8_t* bgra, int width, int height, int stride, TColor background) {
-  TBitmap bitmap(width, height);
-  for (int y = 0; y < height; ++y)
-    FlattenAlphaRow(bgra + static_cast<std::size_t>(stride) * y, bitmap.Row(y), width, background);
-  return bitmap;
+// The library decodes a picture in one call; handed the file a piece at a
+// time, it decodes as far as each piece reaches, and the decode can stop
+// between pieces. A piece is a thousandth of the file, so that it holds
+// about that share of the work, but not so little that the calls cost more
+// than the decoding.
+std::size_t PieceBytes(std::size_t size) { return std::clamp<std::size_t>(size / 1024, 1024, 64 << 10); }
+
+// A picture's bitstream (the whole file, or an animation frame's data)
+// decoded into rows of the given mode at out.
+void DecodeInto(const std::uint8_t* data, std::size_t size, WEBP_CSP_MODE mode, std::uint8_t* out, std::size_t outSize,
+                int stride, const std::atomic<bool>* cancel) {
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) Fail("library mismatch");
+  config.output.colorspace = mode;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = out;
+  config.output.u.RGBA.stride = stride;
+  config.output.u.RGBA.size = outSize;
+  struct Decoder {
+    WebPIDecoder* d;
+    ~Decoder() { WebPIDelete(d); }
+  } decoder{WebPIDecode(nullptr, 0, &config)};
+  if (!decoder.d) Fail("out of memory");
+  const std::size_t piece = PieceBytes(size);
+  for (std::size_t fed = 0;;) {
+    StopIfCancelled(cancel, "WebP file");
+    fed = std::min(size, fed + piece);
+    // The bytes so far, always from the start: the decoder keeps no copy.
+    const VP8StatusCode status = WebPIUpdate(decoder.d, data, fed);
+    if (status == VP8_STATUS_OK) return;
+    if (status != VP8_STATUS_SUSPENDED) Fail("damaged picture");
+    if (fed == size) Fail("file ends early");
+  }
 }
 
-// The first frame of an animation as it shows on the canvas.
-TBitmap FirstFrame(const std::uint8_t* data, std::size_t size, TColor background) {
-  WebPAnimDecoderOptions options;
-  if (!WebPAnimDecoderOptionsInit(&options)) Fail("library mismatch");
-  options.color_mode = MODE_BGRA;
-  options.use_threads = 0;
+void FlattenInto(TBitmap& bitmap, int left, int top, const std::uint8_t* bgra, int width, int height,
+                 TColor background, const std::atomic<bool>* cancel) {
+  for (int y = 0; y < height; ++y) {
+    StopIfCancelled(cancel, "WebP file");
+    FlattenAlphaRow(bgra + static_cast<std::size_t>(width) * 4 * y, bitmap.Row(top + y) + 3 * left, width, background);
+  }
+}
+
+// The first frame of an animation as it shows on the canvas: drawn at its
+// place on a transparent canvas, so the rest of it is the background.
+TBitmap FirstFrame(const std::uint8_t* data, std::size_t size, TColor background, const std::atomic<bool>* cancel) {
   const WebPData bytes{data, size};
-  struct Decoder {
-    WebPAnimDecoder* d;
-    ~Decoder() { WebPAnimDecoderDelete(d); }
-  } decoder{WebPAnimDecoderNew(&bytes, &options)};
-  if (!decoder.d) Fail("damaged animation");
-  WebPAnimInfo info;
-  if (!WebPAnimDecoderGetInfo(decoder.d, &info)) Fail("damaged animation");
-  std::uint8_t* canvas = nullptr;
-  int timestamp = 0;
-  if (info.frame_count < 1 || !WebPAnimDecoderGetNext(decoder.d, &canvas, &timestamp) || !canvas)
-    Fail("damaged animation");
-  const int w = static_cast<int>(info.canvas_width), h = static_cast<int>(info.canvas_height);
-  return FromBgra(canvas, w, h, w * 4, background);
+  struct Demuxer {
+    WebPDemuxer* d;
+    ~Demuxer() { WebPDemuxDelete(d); }
+  } demux{WebPDemux(&bytes)};
+  if (!demux.d) Fail("damaged animation");
+  const auto w = static_cast<int>(WebPDemuxGetI(demux.d, WEBP_FF_CANVAS_WIDTH));
+  const auto h = static_cast<int>(WebPDemuxGetI(demux.d, WEBP_FF_CANVAS_HEIGHT));
+  CheckDecodedSize(w, h, "WebP file", 4);
+  struct Frame {
+    WebPIterator i{};
+    ~Frame() { WebPDemuxReleaseIterator(&i); }
+  } frame;
+  if (!WebPDemuxGetFrame(demux.d, 1, &frame.i)) Fail("damaged animation");
+  const WebPIterator& f = frame.i;
+  if (f.width <= 0 || f.height <= 0 || f.x_offset < 0 || f.y_offset < 0 || f.x_offset + f.width > w ||
+      f.y_offset + f.height > h)
+    Fail("frame outside the canvas");
+  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(f.width) * f.height * 4);
+  DecodeInto(f.fragment.bytes, f.fragment.size, MODE_BGRA, bgra.data(), bgra.size(), f.width * 4, cancel);
+  TBitmap bitmap(w, h);
+  bitmap.Fill(background);
+  FlattenInto(bitmap, f.x_offset, f.y_offset, bgra.data(), f.width, f.height, background, cancel);
+  return bitmap;
 }
 
 }  // namespace
 
-TBitmap DecodeWebp(const std::uint8_t* data, std::size_t size, TColor background) {
+TBitmap DecodeWebp(const std::uint8_t* data, std::size_t size, TColor background, const std::atomic<bool>* cancel) {
   if (size == 0) Fail("empty file");
   WebPBitstreamFeatures features;
   if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK) Fail("not a WebP file or damaged");
-  // The animation decoder holds a four-byte canvas; so does a picture with alpha.
+  // An animation's frames, and a picture with alpha, are decoded four bytes a pixel.
   CheckDecodedSize(features.width, features.height, "WebP file",
                    features.has_alpha || features.has_animation ? 4 : 3);
-  if (features.has_animation) return FirstFrame(data, size, background);
+  if (features.has_animation) return FirstFrame(data, size, background, cancel);
   const int w = features.width, h = features.height;
   if (!features.has_alpha) {
     TBitmap bitmap(w, h);
-    if (!WebPDecodeBGRInto(data, size, bitmap.Bits(), bitmap.ByteSize(), bitmap.Stride())) Fail("damaged picture");
+    DecodeInto(data, size, MODE_BGR, bitmap.Bits(), bitmap.ByteSize(), bitmap.Stride(), cancel);
     return bitmap;
   }
   std::vector<std::uint8_t> bgra(static_cast<std::size_t>(w) * h * 4);
-  if (!WebPDecodeBGRAInto(data, size, bgra.data(), bgra.size(), w * 4)) Fail("damaged picture");
-  return FromBgra(bgra.data(), w, h, w * 4, background);
+  DecodeInto(data, size, MODE_BGRA, bgra.data(), bgra.size(), w * 4, cancel);
+  TBitmap bitmap(w, h);
+  FlattenInto(bitmap, 0, 0, bgra.data(), w, h, background, cancel);
+  return bitmap;
 }
 
 }  // namespace imagesaver

@@ -2,6 +2,8 @@
 // writes, and how all three refuse damaged and oversized files.
 #include <gtest/gtest.h>
 
+#include <webp/decode.h>
+#include <webp/demux.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -140,6 +142,59 @@ TEST(WebpDecoder, AnAnimationShowsItsFirstFrame) {
   const TBitmap second = Quadrants(16, 12, RGB(0, 0, 0), RGB(9, 9, 9), RGB(99, 99, 99), RGB(200, 200, 200));
   const TBitmap b = DecodeWebp(EncodeWebp(first, {.lossless = true, .laterFrames = {second, first}}), kBack);
   EXPECT_TRUE(b.SamePixels(first));
+}
+
+// What the library makes of the whole file at once, over the background:
+// the picture, or an animation's first frame on its canvas.
+TBitmap LibraryWholeDecode(const std::string& file) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(file.data());
+  int w = 0, h = 0;
+  std::uint8_t* bgra = nullptr;
+  WebPAnimDecoder* animation = nullptr;
+  WebPBitstreamFeatures features;
+  EXPECT_EQ(WebPGetFeatures(data, file.size(), &features), VP8_STATUS_OK);
+  if (features.has_animation) {
+    WebPAnimDecoderOptions options;
+    WebPAnimDecoderOptionsInit(&options);
+    options.color_mode = MODE_BGRA;
+    const WebPData bytes{data, file.size()};
+    animation = WebPAnimDecoderNew(&bytes, &options);
+    WebPAnimInfo info;
+    int timestamp = 0;
+    EXPECT_TRUE(animation && WebPAnimDecoderGetInfo(animation, &info) &&
+                WebPAnimDecoderGetNext(animation, &bgra, &timestamp));
+    w = static_cast<int>(info.canvas_width);
+    h = static_cast<int>(info.canvas_height);
+  } else {
+    bgra = WebPDecodeBGRA(data, file.size(), &w, &h);
+  }
+  TBitmap b(w, h);
+  for (int y = 0; bgra && y < h; ++y) FlattenAlphaRow(bgra + static_cast<std::size_t>(w) * 4 * y, b.Row(y), w, kBack);
+  if (animation) WebPAnimDecoderDelete(animation);
+  else WebPFree(bgra);
+  return b;
+}
+
+// Handed to the library a piece at a time (so that the decode can be
+// stopped), the file decodes exactly as the library decodes it whole.
+TEST(WebpDecoder, DecodesPieceByPieceExactlyAsTheLibraryDoesWhole) {
+  const TBitmap photo = PhotoLike(300, 200, 9);
+  std::vector<std::uint8_t> alpha;
+  for (int i = 0; i < 300 * 200; ++i) alpha.push_back(static_cast<std::uint8_t>(i % 300 < 5 ? 0 : i * 13));
+  const struct {
+    const char* name;
+    std::string file;
+  } files[] = {{"lossy", EncodeWebp(photo)},
+               {"lossless", EncodeWebp(photo, {.lossless = true})},
+               {"lossy_alpha", EncodeWebp(photo, {.alpha = alpha})},
+               {"lossless_alpha", EncodeWebp(photo, {.lossless = true, .alpha = alpha})},
+               {"animation_lossy_alpha", EncodeWebp(photo, {.alpha = alpha, .laterFrames = {PhotoLike(300, 200, 1)}})}};
+  for (const auto& f : files) {
+    EXPECT_GT(f.file.size(), 2048u) << f.name;  // more than one piece
+    const TBitmap whole = LibraryWholeDecode(f.file);
+    ASSERT_FALSE(whole.Empty()) << f.name;
+    EXPECT_TRUE(DecodeWebp(f.file, kBack).SamePixels(whole)) << f.name;
+  }
 }
 
 TEST(HeifDecoder, ShowsThePrimaryImageTurnedAndMirroredAsStored) {

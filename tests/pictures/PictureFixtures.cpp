@@ -409,7 +409,7 @@ std::string EncodeWebp(const TBitmap& picture, const WebpOptions& o) {
       pic.use_argb = 1;
       pic.width = w;
       pic.height = h;
-      const std::vector<std::uint8_t> bgra = Bgra(*f, {});
+      const std::vector<std::uint8_t> bgra = Bgra(*f, f == &picture ? o.alpha : std::vector<std::uint8_t>{});
       WebPPictureImportBGRA(&pic, bgra.data(), w * 4);
       WebPAnimEncoderAdd(encoder, &pic, timestamp, &config);
       WebPPictureFree(&pic);

@@ -79,7 +79,7 @@ std::string EncodePng(const TBitmap& picture, const PngOptions& options = {});
 struct WebpOptions {
   bool lossless = false;
   int quality = 90;
-  std::vector<std::uint8_t> alpha;    // one per pixel; empty: no alpha channel
+  std::vector<std::uint8_t> alpha;    // one per pixel (of the first frame); empty: no alpha channel
   // More frames make an animation of the picture and these, in order.
   std::vector<TBitmap> laterFrames;
 };
