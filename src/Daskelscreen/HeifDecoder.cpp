@@ -62,10 +62,12 @@ void CheckCodedPictures(const std::vector<HeifCodedPicture>& pictures, unsigned 
 
 }  // namespace
 
-TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background, const std::atomic<bool>* cancel) {
+TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background, const FitRequest* fit,
+                   const std::atomic<bool>* cancel) {
   if (size == 0) Fail("empty file");
   // What the library will make, read from the boxes before it sees them.
   const HeifSizes sizes = ReadHeifSizes(data, size);
+  StopIfCancelled(cancel, "HEIC file");
   StartLibrary();
   Context ctx;
   if (!ctx.c) Fail("out of memory");
@@ -96,22 +98,23 @@ TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background
   int stride = 0;
   const std::uint8_t* plane = heif_image_get_plane_readonly(ctx.image, heif_channel_interleaved, &stride);
   if (!plane || stride < w * (alpha ? 4 : 3)) Fail("no picture data");
-  TBitmap bitmap(w, h);
+  TPictureRows rows(w, h, fit);
   for (int y = 0; y < h; ++y) {
     StopIfCancelled(cancel, "HEIC file");
     const std::uint8_t* in = plane + static_cast<std::size_t>(stride) * y;
-    std::uint8_t* out = bitmap.Row(y);
+    std::uint8_t* out = rows.Row(y);
     if (alpha) {
       FlattenAlphaRow(in, out, w, background, true);
-      continue;
+    } else {
+      for (int x = 0; x < w; ++x, in += 3, out += 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+      }
     }
-    for (int x = 0; x < w; ++x, in += 3, out += 3) {
-      out[0] = in[2];
-      out[1] = in[1];
-      out[2] = in[0];
-    }
+    rows.Done(y);
   }
-  return bitmap;
+  return rows.Finish();
 }
 
 }  // namespace imagesaver

@@ -275,6 +275,34 @@ void TRowResampler::AddRow(const std::uint8_t* row) {
 
 TBitmap TRowResampler::Finish() { return std::move(state_->out); }
 
+bool FitShrinks(int width, int height, const FitRequest* fit) {
+  if (!fit) return false;
+  const TSize target = FitSize(width, height, *fit);
+  return target.cx <= width && target.cy <= height && (target.cx != width || target.cy != height);
+}
+
+TPictureRows::TPictureRows(int width, int height, const FitRequest* fit) {
+  if (FitShrinks(width, height, fit)) {
+    const TSize target = FitSize(width, height, *fit);
+    resampler_ = std::make_unique<TRowResampler>(width, height, target.cx, target.cy);
+    line_.resize(static_cast<std::size_t>(width) * 3);
+  } else {
+    bitmap_.SetSize(width, height);
+  }
+}
+
+TBitmap ShrinkToFit(TBitmap picture, const FitRequest* fit, const std::atomic<bool>* cancel) {
+  const int w = picture.Width(), h = picture.Height();
+  if (!FitShrinks(w, h, fit)) return picture;
+  TPictureRows rows(w, h, fit);
+  for (int y = 0; y < h; ++y) {
+    StopIfCancelled(cancel, "picture fit");
+    std::memcpy(rows.Row(y), picture.Row(y), static_cast<std::size_t>(w) * 3);
+    rows.Done(y);
+  }
+  return rows.Finish();
+}
+
 namespace {
 
 // The size of a cell of the small copy, in screen pixels, and how many

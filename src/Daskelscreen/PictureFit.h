@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Daskelscreen/DecodeLimits.h"
 #include "graphics/Bitmap.h"
@@ -58,6 +59,39 @@ class TRowResampler {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// Whether fit shrinks a width x height picture (and enlarges it nowhere).
+bool FitShrinks(int width, int height, const FitRequest* fit);
+
+// The rows of a decoded picture, written top to bottom. With a fit that
+// shrinks the picture they go straight into the averaging, so the picture
+// never exists at its decoded size (a bitmap that size takes long to make
+// before a single row is decoded, and is then thrown away); otherwise they
+// make a bitmap of that size, which the caller fits.
+class TPictureRows {
+ public:
+  TPictureRows(int width, int height, const FitRequest* fit);
+  // Whether the rows are averaged as they come: each must then be written
+  // whole, and in order.
+  bool Shrinking() const { return resampler_ != nullptr; }
+  // Where row y is written: width blue-green-red pixels.
+  std::uint8_t* Row(int y) { return resampler_ ? line_.data() : bitmap_.Row(y); }
+  // Row y is written. Neither this nor Row throws or allocates.
+  void Done(int) {
+    if (resampler_) resampler_->AddRow(line_.data());
+  }
+  // Once every row is done: the picture, fitted when shrinking.
+  TBitmap Finish() { return resampler_ ? resampler_->Finish() : std::move(bitmap_); }
+
+ private:
+  std::unique_ptr<TRowResampler> resampler_;
+  std::vector<std::uint8_t> line_;
+  TBitmap bitmap_;
+};
+
+// A picture that had to be decoded whole (its rows came in another order),
+// shrunk as TPictureRows would have shrunk it.
+TBitmap ShrinkToFit(TBitmap picture, const FitRequest* fit, const std::atomic<bool>* cancel);
 
 // What fills the screen around a picture that leaves it uncovered: the
 // picture scaled to cover the canvas (centred, the overhang cut off),

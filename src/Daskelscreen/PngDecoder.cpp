@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,44 +77,55 @@ struct RowSink {
   void* self;
 };
 
-enum class Rows { kRead, kFailed, kCancelled };
+enum class Outcome { kRead, kFailed, kCancelled };
 
 // Every pass over every row; an interlaced file fills the rows pass by pass.
-Rows ReadRows(Reader* r, int passes, png_uint_32 height, const RowSink& sink, const std::atomic<bool>* cancel) {
-  if (setjmp(png_jmpbuf(r->png))) return Rows::kFailed;
+Outcome ReadRows(Reader* r, int passes, png_uint_32 height, const RowSink& sink, const std::atomic<bool>* cancel) {
+  if (setjmp(png_jmpbuf(r->png))) return Outcome::kFailed;
   for (int pass = 0; pass < passes; ++pass)
     for (png_uint_32 y = 0; y < height; ++y) {
-      if (Cancelled(cancel)) return Rows::kCancelled;
+      if (Cancelled(cancel)) return Outcome::kCancelled;
       png_read_row(r->png, sink.row(sink.self, y), nullptr);
       if (sink.done) sink.done(sink.self, y);
     }
   png_read_end(r->png, nullptr);
-  return Rows::kRead;
+  return Outcome::kRead;
 }
 
-void Check(Rows rows, const Reader& r) {
-  if (rows == Rows::kCancelled) Fail("cancelled");
-  if (rows == Rows::kFailed) Fail(r.message);
+void Check(Outcome outcome, const Reader& r) {
+  if (outcome == Outcome::kCancelled) Fail("cancelled");
+  if (outcome == Outcome::kFailed) Fail(r.message);
 }
 
-// Rows with alpha, each drawn over the background as soon as it is whole;
-// an interlaced file's rows are whole only after the last pass.
-struct AlphaRows {
-  TBitmap* bitmap;
+// Where the rows go. A plain file's rows are whole as they come; an
+// interlaced file's only after the last pass, so they are read into one
+// buffer of the whole picture first (left uninitialised: every pass fills
+// its pixels, and the pages are touched only as rows are decoded). Rows
+// with alpha are drawn over the background as they are passed on.
+struct Rows {
+  TPictureRows* out;
   TColor background;
-  std::vector<std::uint8_t> bgra;
+  bool alpha;
   std::size_t rowBytes;
-  bool wholePicture;
+  std::unique_ptr<std::uint8_t[]> whole;  // interlaced files
+  std::vector<std::uint8_t> line;         // plain files with alpha
 
-  png_bytep Row(png_uint_32 y) { return bgra.data() + (wholePicture ? rowBytes * y : 0); }
-  void Flatten(png_uint_32 y) {
-    FlattenAlphaRow(Row(y), bitmap->Row(static_cast<int>(y)), bitmap->Width(), background);
+  png_bytep Row(png_uint_32 y) {
+    if (whole) return whole.get() + rowBytes * y;
+    return alpha ? line.data() : out->Row(static_cast<int>(y));
+  }
+  void PassOn(png_uint_32 y) {
+    const auto row = static_cast<int>(y);
+    if (alpha) FlattenAlphaRow(Row(y), out->Row(row), static_cast<int>(rowBytes / 4), background);
+    else if (whole) std::memcpy(out->Row(row), Row(y), rowBytes);
+    out->Done(row);
   }
 };
 
 }  // namespace
 
-TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background, const std::atomic<bool>* cancel) {
+TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background, const FitRequest* fit,
+                  const std::atomic<bool>* cancel) {
   if (size == 0) Fail("empty file");
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) Fail("not a PNG file");
   Reader r;
@@ -129,28 +141,21 @@ TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background,
   // bound at that size before anything of it exists.
   CheckDecodedSize(layout.width, layout.height, "PNG file", layout.alpha ? 4 : 3);
   const int w = static_cast<int>(layout.width), h = static_cast<int>(layout.height);
-  TBitmap bitmap(w, h);
-  if (!layout.alpha) {
-    const RowSink sink{[](void* self, png_uint_32 y) { return static_cast<TBitmap*>(self)->Row(static_cast<int>(y)); },
-                       nullptr, &bitmap};
-    Check(ReadRows(&r, layout.passes, layout.height, sink, cancel), r);
-    return bitmap;
-  }
-  // Transparent and translucent pixels go over the background like every
-  // other format's.
   const bool interlaced = layout.passes > 1;
-  const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-  AlphaRows rows{&bitmap, background, std::vector<std::uint8_t>(rowBytes * (interlaced ? h : 1)), rowBytes, interlaced};
-  const RowSink sink{[](void* self, png_uint_32 y) { return static_cast<AlphaRows*>(self)->Row(y); },
-                     interlaced ? nullptr : +[](void* self, png_uint_32 y) { static_cast<AlphaRows*>(self)->Flatten(y); },
+  TPictureRows out(w, h, fit);
+  Rows rows{&out, background, layout.alpha, static_cast<std::size_t>(w) * (layout.alpha ? 4 : 3), nullptr, {}};
+  if (interlaced) rows.whole.reset(new std::uint8_t[rows.rowBytes * static_cast<std::size_t>(h)]);
+  else if (layout.alpha) rows.line.resize(rows.rowBytes);
+  const RowSink sink{[](void* self, png_uint_32 y) { return static_cast<Rows*>(self)->Row(y); },
+                     interlaced ? nullptr : +[](void* self, png_uint_32 y) { static_cast<Rows*>(self)->PassOn(y); },
                      &rows};
   Check(ReadRows(&r, layout.passes, layout.height, sink, cancel), r);
   if (interlaced)
     for (png_uint_32 y = 0; y < layout.height; ++y) {
       StopIfCancelled(cancel, "PNG file");
-      rows.Flatten(y);
+      rows.PassOn(y);
     }
-  return bitmap;
+  return out.Finish();
 }
 
 }  // namespace imagesaver

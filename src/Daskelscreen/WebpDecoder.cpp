@@ -1,6 +1,8 @@
 #include "Daskelscreen/WebpDecoder.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,17 +49,45 @@ void DecodeInto(const std::uint8_t* data, std::size_t size, WEBP_CSP_MODE mode, 
   }
 }
 
-void FlattenInto(TBitmap& bitmap, int left, int top, const std::uint8_t* bgra, int width, int height,
-                 TColor background, const std::atomic<bool>* cancel) {
-  for (int y = 0; y < height; ++y) {
+// Pixels the library wrote, three or four bytes each, as the picture's rows;
+// left is where they start on rows of the given width.
+struct Decoded {
+  const std::uint8_t* pixels;
+  int left, top, width, height;
+  bool alpha;
+};
+
+// The rows of a canvas of w x h (the background where nothing was decoded),
+// passed on from the top.
+TBitmap ToRows(int w, int h, const Decoded& d, TColor background, const FitRequest* fit,
+             const std::atomic<bool>* cancel) {
+  TPictureRows rows(w, h, fit);
+  const std::uint8_t back[3] = {BlueOf(background), GreenOf(background), RedOf(background)};
+  const std::size_t bytes = d.alpha ? 4 : 3;
+  for (int y = 0; y < h; ++y) {
     StopIfCancelled(cancel, "WebP file");
-    FlattenAlphaRow(bgra + static_cast<std::size_t>(width) * 4 * y, bitmap.Row(top + y) + 3 * left, width, background);
+    std::uint8_t* row = rows.Row(y);
+    const bool inside = y >= d.top && y < d.top + d.height;
+    if (!inside || d.left > 0 || d.width < w)
+      for (int x = 0; x < w; ++x) std::memcpy(row + 3 * x, back, 3);
+    if (inside) {
+      const std::uint8_t* in = d.pixels + static_cast<std::size_t>(d.width) * bytes * (y - d.top);
+      if (d.alpha) FlattenAlphaRow(in, row + 3 * d.left, d.width, background);
+      else std::memcpy(row + 3 * d.left, in, static_cast<std::size_t>(d.width) * 3);
+    }
+    rows.Done(y);
   }
+  return rows.Finish();
 }
+
+// Room for pixels the library writes, left uninitialised: its pages are
+// touched only as rows are decoded, where the decode can stop.
+std::unique_ptr<std::uint8_t[]> Room(std::size_t bytes) { return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[bytes]); }
 
 // The first frame of an animation as it shows on the canvas: drawn at its
 // place on a transparent canvas, so the rest of it is the background.
-TBitmap FirstFrame(const std::uint8_t* data, std::size_t size, TColor background, const std::atomic<bool>* cancel) {
+TBitmap FirstFrame(const std::uint8_t* data, std::size_t size, TColor background, const FitRequest* fit,
+                   const std::atomic<bool>* cancel) {
   const WebPData bytes{data, size};
   struct Demuxer {
     WebPDemuxer* d;
@@ -76,35 +106,35 @@ TBitmap FirstFrame(const std::uint8_t* data, std::size_t size, TColor background
   if (f.width <= 0 || f.height <= 0 || f.x_offset < 0 || f.y_offset < 0 || f.x_offset + f.width > w ||
       f.y_offset + f.height > h)
     Fail("frame outside the canvas");
-  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(f.width) * f.height * 4);
-  DecodeInto(f.fragment.bytes, f.fragment.size, MODE_BGRA, bgra.data(), bgra.size(), f.width * 4, cancel);
-  TBitmap bitmap(w, h);
-  bitmap.Fill(background);
-  FlattenInto(bitmap, f.x_offset, f.y_offset, bgra.data(), f.width, f.height, background, cancel);
-  return bitmap;
+  const std::size_t n = static_cast<std::size_t>(f.width) * f.height * 4;
+  const auto bgra = Room(n);
+  DecodeInto(f.fragment.bytes, f.fragment.size, MODE_BGRA, bgra.get(), n, f.width * 4, cancel);
+  return ToRows(w, h, {bgra.get(), f.x_offset, f.y_offset, f.width, f.height, true}, background, fit, cancel);
 }
 
 }  // namespace
 
-TBitmap DecodeWebp(const std::uint8_t* data, std::size_t size, TColor background, const std::atomic<bool>* cancel) {
+TBitmap DecodeWebp(const std::uint8_t* data, std::size_t size, TColor background, const FitRequest* fit,
+                   const std::atomic<bool>* cancel) {
   if (size == 0) Fail("empty file");
   WebPBitstreamFeatures features;
   if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK) Fail("not a WebP file or damaged");
   // An animation's frames, and a picture with alpha, are decoded four bytes a pixel.
   CheckDecodedSize(features.width, features.height, "WebP file",
                    features.has_alpha || features.has_animation ? 4 : 3);
-  if (features.has_animation) return FirstFrame(data, size, background, cancel);
+  if (features.has_animation) return FirstFrame(data, size, background, fit, cancel);
   const int w = features.width, h = features.height;
-  if (!features.has_alpha) {
+  const bool alpha = features.has_alpha;
+  if (!alpha && !FitShrinks(w, h, fit)) {
+    // Straight into the bitmap that is the result.
     TBitmap bitmap(w, h);
     DecodeInto(data, size, MODE_BGR, bitmap.Bits(), bitmap.ByteSize(), bitmap.Stride(), cancel);
     return bitmap;
   }
-  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(w) * h * 4);
-  DecodeInto(data, size, MODE_BGRA, bgra.data(), bgra.size(), w * 4, cancel);
-  TBitmap bitmap(w, h);
-  FlattenInto(bitmap, 0, 0, bgra.data(), w, h, background, cancel);
-  return bitmap;
+  const std::size_t n = static_cast<std::size_t>(w) * h * (alpha ? 4 : 3);
+  const auto pixels = Room(n);
+  DecodeInto(data, size, alpha ? MODE_BGRA : MODE_BGR, pixels.get(), n, w * (alpha ? 4 : 3), cancel);
+  return ToRows(w, h, {pixels.get(), 0, 0, w, h, alpha}, background, fit, cancel);
 }
 
 }  // namespace imagesaver
