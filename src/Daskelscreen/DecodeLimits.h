@@ -1,13 +1,14 @@
 #pragma once
 // What every picture decoder shares: the error it raises on a file it cannot
 // read, the bound on the memory a decoded picture may take, the flag that
-// stops a decode nobody waits for, and the drawing of translucent pixels
-// over the background colour.
+// stops a decode nobody waits for, and the drawing of the background colour
+// and of translucent pixels over it.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace imagesaver {
 
@@ -46,6 +47,17 @@ inline bool Cancelled(const std::atomic<bool>* cancel) {
 // Work nobody waits for any more ends here, as a failed decode does.
 inline void StopIfCancelled(const std::atomic<bool>* cancel, const char* what) {
   if (Cancelled(cancel)) throw PictureError(std::string(what) + ": cancelled");
+}
+
+// A row of width pixels of the background colour, to start a row from.
+inline std::vector<std::uint8_t> BackgroundRow(int width, std::uint32_t background) {
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+  for (std::size_t i = 0; i < row.size(); i += 3) {
+    row[i] = static_cast<std::uint8_t>((background >> 16) & 0xFF);
+    row[i + 1] = static_cast<std::uint8_t>((background >> 8) & 0xFF);
+    row[i + 2] = static_cast<std::uint8_t>(background & 0xFF);
+  }
+  return row;
 }
 
 // One row of four-byte pixels (blue, green, red, alpha; red first when

@@ -94,14 +94,14 @@ class Gif {
         out[3 * x + 2] = c.Red;
       }
     };
-    const std::uint8_t back[3] = {BlueOf(background), GreenOf(background), RedOf(background)};
     if (!d.Interlace) {
       // Lines in order: each row of the screen is whole as it is read.
       TPictureRows rows(static_cast<int>(w), static_cast<int>(h), fit);
+      const std::vector<std::uint8_t> back = BackgroundRow(static_cast<int>(w), background);
       for (int y = 0; y < h; ++y) {
         StopIfCancelled(cancel, "GIF file");
         std::uint8_t* row = rows.Row(y);
-        for (std::int64_t x = 0; x < w; ++x) std::memcpy(row + 3 * x, back, 3);
+        std::memcpy(row, back.data(), back.size());
         if (y >= d.Top && y < d.Top + d.Height) readLine(row);
         rows.Done(y);
       }

@@ -461,15 +461,15 @@ HeifSizes ReadHeifSizes(const std::uint8_t* data, std::size_t size) {
   if (!meta || meta->size < 4) return sizes;
   const std::vector<Box> inMeta = Boxes(meta->body + 4, meta->size - 4);
   const auto iinf = Find(inMeta, FourCc("iinf"));
-  if (!iinf) return sizes;
-  const auto items = ItemTypes(*iinf);
+  const auto items = iinf ? ItemTypes(*iinf) : std::vector<std::pair<std::uint32_t, std::uint32_t>>{};
 
-  // The canvases of the grids and overlays, from the first bytes of their data.
+  // The canvases of the grids and overlays, from the first bytes of their
+  // data. The location table is read through even without them, to refuse
+  // one that cannot be what it claims.
   std::set<std::uint32_t> derived;
   for (const auto& [id, type] : items)
     if (type == FourCc("grid") || type == FourCc("iovl")) derived.insert(id);
-  const auto iloc = Find(inMeta, FourCc("iloc"));
-  if (iloc && !derived.empty()) {
+  if (const auto iloc = Find(inMeta, FourCc("iloc"))) {
     const auto located = Locations(*iloc, derived, kCanvasBytes);
     const auto idat = Find(inMeta, FourCc("idat"));
     for (const auto& [id, type] : items) {
@@ -483,7 +483,7 @@ HeifSizes ReadHeifSizes(const std::uint8_t* data, std::size_t size) {
   // The coded pictures of the primary picture and of the auxiliary pictures
   // that belong to it.
   const auto pitm = Find(inMeta, FourCc("pitm"));
-  if (!pitm) return sizes;
+  if (!pitm || items.empty()) return sizes;
   Reader r{pitm->body, pitm->size};
   const auto primary = static_cast<std::uint32_t>(r.Take(r.Version() == 0 ? 2 : 4));
   if (!r.ok) return sizes;

@@ -86,9 +86,9 @@ TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background
   // So is every picture its decoder makes, at the size the stream states.
   CheckCodedPictures(sizes.primary, bytesPerPixel);
   if (alpha) CheckCodedPictures(sizes.alpha, bytesPerPixel);
-  // The library offers no way to stop a decode (its progress callbacks are
-  // never called for the grids of this version, and nothing may be thrown
-  // through it): the last chance to stop is before it starts.
+  // The library offers no way to stop a decode (this version never calls
+  // its progress callbacks, for a grid's tiles or anything else, and nothing
+  // may be thrown through it): the last chance to stop is before it starts.
   StopIfCancelled(cancel, "HEIC file");
   Check(heif_decode_image(ctx.handle, &ctx.image, heif_colorspace_RGB,
                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr));

@@ -49,8 +49,8 @@ void DecodeInto(const std::uint8_t* data, std::size_t size, WEBP_CSP_MODE mode, 
   }
 }
 
-// Pixels the library wrote, three or four bytes each, as the picture's rows;
-// left is where they start on rows of the given width.
+// Pixels the library wrote: rows of width pixels of three bytes (four with
+// alpha), to be placed at (left, top) on the canvas.
 struct Decoded {
   const std::uint8_t* pixels;
   int left, top, width, height;
@@ -60,16 +60,15 @@ struct Decoded {
 // The rows of a canvas of w x h (the background where nothing was decoded),
 // passed on from the top.
 TBitmap ToRows(int w, int h, const Decoded& d, TColor background, const FitRequest* fit,
-             const std::atomic<bool>* cancel) {
+               const std::atomic<bool>* cancel) {
   TPictureRows rows(w, h, fit);
-  const std::uint8_t back[3] = {BlueOf(background), GreenOf(background), RedOf(background)};
+  const std::vector<std::uint8_t> back = BackgroundRow(w, background);
   const std::size_t bytes = d.alpha ? 4 : 3;
   for (int y = 0; y < h; ++y) {
     StopIfCancelled(cancel, "WebP file");
     std::uint8_t* row = rows.Row(y);
     const bool inside = y >= d.top && y < d.top + d.height;
-    if (!inside || d.left > 0 || d.width < w)
-      for (int x = 0; x < w; ++x) std::memcpy(row + 3 * x, back, 3);
+    if (!inside || d.left > 0 || d.width < w) std::memcpy(row, back.data(), back.size());
     if (inside) {
       const std::uint8_t* in = d.pixels + static_cast<std::size_t>(d.width) * bytes * (y - d.top);
       if (d.alpha) FlattenAlphaRow(in, row + 3 * d.left, d.width, background);

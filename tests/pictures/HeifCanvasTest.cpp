@@ -106,6 +106,10 @@ TEST(HeifLocations, ATableOfExtentsWithoutBytesIsRefusedInBoundedMemory) {
     EXPECT_EQ(refused([&] { Canvases(bomb); }), 0) << items;
     EXPECT_EQ(refused([&] { DecodeHeif(bomb, RGB(0, 0, 0)); }), 0) << items;
   }
+  // Whatever the items are: here the only one is a coded picture.
+  std::string codedOnly = HeifLocationBomb(3, 4);
+  codedOnly.replace(codedOnly.find("grid"), 4, "hvc1");
+  EXPECT_THROW(Canvases(codedOnly), PictureError);
   // One extent without bytes is an item's data from its base to the end.
   EXPECT_NO_THROW(Canvases(HeifLocationBomb(20000, 1)));
   EXPECT_NO_THROW(Canvases(HeifLocationBomb(20000, 0)));
