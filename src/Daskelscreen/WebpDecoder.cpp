@@ -16,15 +16,13 @@ namespace {
 
 // The library decodes a picture in one call; handed the file a piece at a
 // time, it decodes as far as each piece reaches, and the decode can stop
-// between pieces. A piece is a thousandth of the file, so that it holds
-// about that share of the work, but not so little that the calls cost more
-// than the decoding.
-std::size_t PieceBytes(std::size_t size) { return std::clamp<std::size_t>(size / 1024, 1024, 64 << 10); }
-
-// A picture's bitstream (the whole file, or an animation frame's data)
-// decoded into rows of the given mode at out.
+// between pieces. How much a piece holds depends on the picture (a byte of a
+// flat one can make thousands of pixels): the pieces start at a thousandth
+// of the file and are halved while one makes more than a hundredth of the
+// rows, and doubled while one makes hardly any, so that the calls cost
+// little next to the decoding.
 void DecodeInto(const std::uint8_t* data, std::size_t size, WEBP_CSP_MODE mode, std::uint8_t* out, std::size_t outSize,
-                int stride, const std::atomic<bool>* cancel) {
+                int stride, int height, const std::atomic<bool>* cancel) {
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) Fail("library mismatch");
   config.output.colorspace = mode;
@@ -37,7 +35,10 @@ void DecodeInto(const std::uint8_t* data, std::size_t size, WEBP_CSP_MODE mode, 
     ~Decoder() { WebPIDelete(d); }
   } decoder{WebPIDecode(nullptr, 0, &config)};
   if (!decoder.d) Fail("out of memory");
-  const std::size_t piece = PieceBytes(size);
+  constexpr std::size_t kLeast = 16, kMost = 64 << 10;
+  std::size_t piece = std::clamp<std::size_t>(size / 1024, kLeast, kMost);
+  const int rowsAPiece = std::max(1, height / 100);
+  int rows = 0;
   for (std::size_t fed = 0;;) {
     StopIfCancelled(cancel, "WebP file");
     fed = std::min(size, fed + piece);
@@ -46,6 +47,13 @@ void DecodeInto(const std::uint8_t* data, std::size_t size, WEBP_CSP_MODE mode, 
     if (status == VP8_STATUS_OK) return;
     if (status != VP8_STATUS_SUSPENDED) Fail("damaged picture");
     if (fed == size) Fail("file ends early");
+    int done = 0;
+    if (!WebPIDecGetRGB(decoder.d, &done, nullptr, nullptr, nullptr)) done = rows;
+    // Before the first row the pieces keep their size: the headers may be
+    // read again with every piece until they are whole.
+    if (done - rows > rowsAPiece) piece = std::max(kLeast, piece / 2);
+    else if (rows > 0 && done - rows < rowsAPiece / 4) piece = std::min(kMost, piece * 2);
+    rows = done;
   }
 }
 
@@ -107,7 +115,7 @@ TBitmap FirstFrame(const std::uint8_t* data, std::size_t size, TColor background
     Fail("frame outside the canvas");
   const std::size_t n = static_cast<std::size_t>(f.width) * f.height * 4;
   const auto bgra = Room(n);
-  DecodeInto(f.fragment.bytes, f.fragment.size, MODE_BGRA, bgra.get(), n, f.width * 4, cancel);
+  DecodeInto(f.fragment.bytes, f.fragment.size, MODE_BGRA, bgra.get(), n, f.width * 4, f.height, cancel);
   return ToRows(w, h, {bgra.get(), f.x_offset, f.y_offset, f.width, f.height, true}, background, fit, cancel);
 }
 
@@ -127,12 +135,12 @@ TBitmap DecodeWebp(const std::uint8_t* data, std::size_t size, TColor background
   if (!alpha && !FitShrinks(w, h, fit)) {
     // Straight into the bitmap that is the result.
     TBitmap bitmap(w, h);
-    DecodeInto(data, size, MODE_BGR, bitmap.Bits(), bitmap.ByteSize(), bitmap.Stride(), cancel);
+    DecodeInto(data, size, MODE_BGR, bitmap.Bits(), bitmap.ByteSize(), bitmap.Stride(), h, cancel);
     return bitmap;
   }
   const std::size_t n = static_cast<std::size_t>(w) * h * (alpha ? 4 : 3);
   const auto pixels = Room(n);
-  DecodeInto(data, size, alpha ? MODE_BGRA : MODE_BGR, pixels.get(), n, w * (alpha ? 4 : 3), cancel);
+  DecodeInto(data, size, alpha ? MODE_BGRA : MODE_BGR, pixels.get(), n, w * (alpha ? 4 : 3), h, cancel);
   return ToRows(w, h, {pixels.get(), 0, 0, w, h, alpha}, background, fit, cancel);
 }
 

@@ -1,16 +1,17 @@
 // Stopping a decode nobody waits for any more (the show is ending, or the
-// picture prepared ahead is no longer the next one): for a 9000 x 9000
+// picture prepared ahead is no longer the next one). For a 9000 x 9000
 // photo (81 megapixels, within the decoded-size bound) as PNG and as WebP,
-// whole and fitted to a 1920 x 1080 screen while decoded (as the decode
-// ahead prepares it), the time from setting the flag, at a random point of
-// the decode, to the
-// decoder's return: the processor time the decoding thread spends in it
-// ("latency_cpu_ms", its mean; "latency_cpu_max_ms"), which other load on
-// the machine leaves alone, and the wall-clock time ("latency_ms",
-// "latency_max_ms"), which it inflates. And the
-// decode that is not stopped, against the library's own decode of the same
-// file into the same rows without a flag, timed alternately in one
-// benchmark ("vs_library", the ratio of their processor times).
+// and a WebP of one colour all over (lossy and lossless, a few kilobytes),
+// decoded whole and fitted to a 1920 x 1080 screen as they are decoded (as
+// the decode ahead prepares them): the time from setting the flag, at a
+// random point of the decode, to the decoder's return. Reported as the
+// processor time the decoding thread spends in it ("latency_cpu_ms", its
+// mean; "latency_cpu_max_ms"), which other load on the machine leaves
+// alone, and as wall-clock time ("latency_ms", "latency_max_ms"), which it
+// inflates. And the decode that is not stopped, against the library's own
+// decode of the same file into the same rows without a flag, timed
+// alternately in one benchmark ("vs_library", the ratio of their processor
+// times).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -109,6 +110,30 @@ const std::string& BigWebp() {
   return file;
 }
 
+// One colour all over: a few bytes make thousands of pixels.
+std::string FlatWebp(bool lossless) {
+  std::vector<std::uint8_t> bgr(std::size_t{kSide} * kSide * 3);
+  for (std::size_t i = 0; i < bgr.size(); i += 3) {
+    bgr[i] = 40;
+    bgr[i + 1] = 90;
+    bgr[i + 2] = 160;
+  }
+  std::uint8_t* out = nullptr;
+  const std::size_t n = lossless ? WebPEncodeLosslessBGR(bgr.data(), kSide, kSide, kSide * 3, &out)
+                                 : WebPEncodeBGR(bgr.data(), kSide, kSide, kSide * 3, 80, &out);
+  std::string s(reinterpret_cast<const char*>(out), n);
+  WebPFree(out);
+  return s;
+}
+const std::string& FlatLossyWebp() {
+  static const std::string file = FlatWebp(false);
+  return file;
+}
+const std::string& FlatLosslessWebp() {
+  static const std::string file = FlatWebp(true);
+  return file;
+}
+
 TBitmap OwnPng(const std::string& f, const FitRequest* fit, const std::atomic<bool>* cancel) {
   return DecodePng(reinterpret_cast<const std::uint8_t*>(f.data()), f.size(), 0, fit, cancel);
 }
@@ -156,7 +181,9 @@ struct BigFile {
 };
 
 const BigFile kFiles[] = {{"png_9000x9000", BigPng, OwnPng, LibraryPng},
-                          {"webp_lossy_9000x9000", BigWebp, OwnWebp, LibraryWebp}};
+                          {"webp_lossy_9000x9000", BigWebp, OwnWebp, LibraryWebp},
+                          {"webp_lossy_flat_9000x9000", FlatLossyWebp, OwnWebp, LibraryWebp},
+                          {"webp_lossless_flat_9000x9000", FlatLosslessWebp, OwnWebp, LibraryWebp}};
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
