@@ -2,8 +2,8 @@
 // WebP files through libwebp: lossy, lossless, with or without alpha (drawn
 // over the background colour); an animated file shows its first frame. With
 // fit, a picture the fit shrinks comes back fitted (to FitSize of its
-// size). Once cancel is set, the decode stops with a PictureError within a
-// thousandth or so of the file.
+// size). Once cancel is set, the decode stops with a PictureError within
+// about a hundredth of the picture's rows.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
