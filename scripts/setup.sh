@@ -45,6 +45,8 @@ native=(
   # The manual page and the xscreensaver description checked, the Debian package looked into.
   groff-base libxml2-utils
   sox lame mpg123 pulseaudio pulseaudio-utils libpulse0 libpulse0:i386 python3
+  # The setup programs the author's kit makes.
+  nsis
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
 )

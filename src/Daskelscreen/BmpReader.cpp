@@ -114,7 +114,8 @@ Header ReadHeader(const std::uint8_t* d, std::size_t size) {
 
 class Reader {
  public:
-  Reader(const std::uint8_t* d, std::size_t size) : d_(d), size_(size) {}
+  Reader(const std::uint8_t* d, std::size_t size, const FitRequest* fit, const std::atomic<bool>* cancel)
+      : d_(d), size_(size), fit_(fit), cancel_(cancel) {}
 
   TBitmap Read() {
     h_ = ReadHeader(d_, size_);
@@ -123,12 +124,13 @@ class Reader {
     std::size_t offset = U32(d_ + 10);
     if (offset == 0) offset = paletteEnd_;
     if (offset < paletteEnd_ || offset >= size_) Fail("pixel data outside the file");
-    bitmap_.SetSize(static_cast<int>(h_.width), static_cast<int>(h_.height));
-    if (h_.compression == kRle8 || h_.compression == kRle4)
+    if (h_.compression == kRle8 || h_.compression == kRle4) {
+      // Runs move about the picture: it is made whole first.
+      bitmap_.SetSize(static_cast<int>(h_.width), static_cast<int>(h_.height));
       ReadRunLength(offset);
-    else
-      ReadPlain(offset);
-    return std::move(bitmap_);
+      return ShrinkToFit(std::move(bitmap_), fit_, cancel_);
+    }
+    return ReadPlain(offset);
   }
 
  private:
@@ -159,16 +161,21 @@ class Reader {
     return static_cast<int>(h_.topDown ? fileRow : h_.height - 1 - fileRow);
   }
 
-  void ReadPlain(std::size_t offset) {
+  // Rows of fixed size, read from the top of the picture down wherever the
+  // file keeps them.
+  TBitmap ReadPlain(std::size_t offset) {
     const std::uint64_t stride = ((static_cast<std::uint64_t>(h_.width) * h_.bits + 31) / 32) * 4;
     const std::uint64_t lastRow = (static_cast<std::uint64_t>(h_.width) * h_.bits + 7) / 8;
     // The final row may lack its padding; everything else must be there.
     if (offset + stride * (h_.height - 1) + lastRow > size_) Fail("pixel data past the end");
     const int w = static_cast<int>(h_.width);
     const Channel r(h_.masks[0], h_.bits), g(h_.masks[1], h_.bits), b(h_.masks[2], h_.bits);
-    for (std::int64_t row = 0; row < h_.height; ++row) {
-      const std::uint8_t* s = d_ + offset + stride * row;
-      std::uint8_t* out = bitmap_.Row(TargetRow(row));
+    TPictureRows rows(w, static_cast<int>(h_.height), fit_);
+    for (int y = 0; y < h_.height; ++y) {
+      StopIfCancelled(cancel_, "bitmap file");
+      // The row order is its own inverse.
+      const std::uint8_t* s = d_ + offset + stride * static_cast<std::uint64_t>(TargetRow(y));
+      std::uint8_t* out = rows.Row(y);
       switch (h_.bits) {
         case 1:
           for (int x = 0; x < w; ++x) PutIndex(out + 3 * x, (s[x >> 3] >> (7 - (x & 7))) & 1);
@@ -192,7 +199,9 @@ class Reader {
           }
           break;
       }
+      rows.Done(y);
     }
+    return rows.Finish();
   }
 
   // Run-length data, bottom-up: (count, colours) runs, and escapes for end of
@@ -212,7 +221,9 @@ class Reader {
     };
     if (p + 2 > size_) Fail("no run-length data");
     // Rows only go up, so nothing after the last row can show.
-    while (p + 2 <= size_ && y < hgt) {
+    for (std::uint32_t codes = 0; p + 2 <= size_ && y < hgt; ++codes) {
+      // A row can take thousands of codes (moves of no distance among them).
+      if ((codes & 0xFFF) == 0) StopIfCancelled(cancel_, "bitmap file");
       const std::uint8_t count = d_[p], value = d_[p + 1];
       p += 2;
       if (count > 0) {
@@ -250,6 +261,8 @@ class Reader {
 
   const std::uint8_t* d_;
   std::size_t size_;
+  const FitRequest* fit_;
+  const std::atomic<bool>* cancel_;
   Header h_;
   std::vector<std::array<std::uint8_t, 3>> palette_;
   std::size_t paletteEnd_ = 0;
@@ -267,7 +280,9 @@ void Put32(std::string& s, std::uint32_t v) {
 
 }  // namespace
 
-TBitmap ReadBmp(const std::uint8_t* data, std::size_t size) { return Reader(data, size).Read(); }
+TBitmap ReadBmp(const std::uint8_t* data, std::size_t size, const FitRequest* fit, const std::atomic<bool>* cancel) {
+  return Reader(data, size, fit, cancel).Read();
+}
 
 std::string WriteBmp(const TBitmap& bitmap) {
   const int w = bitmap.Width(), h = bitmap.Height();

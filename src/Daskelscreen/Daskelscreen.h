@@ -70,7 +70,8 @@ struct TPreparedPicture {
   TBitmap backdrop;
   Rect backdropHole;
 };
-// Once cancel is set, a decode in progress may stop early (preparing nothing).
+// Once cancel is set, the decode and the fit in progress stop early
+// (preparing nothing).
 TPreparedPicture PreparePicture(IFileSystem* files, const std::string& fileName, const TPrepareRequest& request,
                                 const std::atomic<bool>* cancel = nullptr);
 

@@ -1,11 +1,14 @@
 #pragma once
 // What every picture decoder shares: the error it raises on a file it cannot
-// read, the bound on the memory a decoded picture may take, and the drawing
-// of translucent pixels over the background colour.
+// read, the bound on the memory a decoded picture may take, the flag that
+// stops a decode nobody waits for, and the drawing of the background colour
+// and of translucent pixels over it.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace imagesaver {
 
@@ -14,21 +17,47 @@ class PictureError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// No decoded picture may take more than this as a 24-bit bitmap; a file that
-// claims more is refused before anything is allocated.
+// No decoded picture may take more than this; a file that claims more is
+// refused before anything is allocated.
 inline constexpr std::uint64_t MaxDecodedBytes = std::uint64_t{256} << 20;
 
-inline std::uint64_t DecodedBytes(std::int64_t width, std::int64_t height) {
-  return ((static_cast<std::uint64_t>(width) * 3 + 3) & ~std::uint64_t{3}) *
+// The bytes of a width x height picture of bytesPerPixel, rows padded to four
+// bytes as the bitmaps' are. Sizes up to 2^30 a side cannot overflow it.
+inline std::uint64_t DecodedBytes(std::int64_t width, std::int64_t height, unsigned bytesPerPixel = 3) {
+  return ((static_cast<std::uint64_t>(width) * bytesPerPixel + 3) & ~std::uint64_t{3}) *
          static_cast<std::uint64_t>(height);
 }
 
-// Throws unless a width x height picture is positive and within the bound.
-inline void CheckDecodedSize(std::int64_t width, std::int64_t height, const char* what) {
+// Throws unless a width x height picture is positive and, held at
+// bytesPerPixel (3 for the 24-bit bitmap, 4 where a decoder holds alpha),
+// within the bound.
+inline void CheckDecodedSize(std::int64_t width, std::int64_t height, const char* what,
+                             unsigned bytesPerPixel = 3) {
   if (width <= 0 || height <= 0) throw PictureError(std::string(what) + ": empty picture");
   if (width > (std::int64_t{1} << 30) || height > (std::int64_t{1} << 30) ||
-      DecodedBytes(width, height) > MaxDecodedBytes)
+      DecodedBytes(width, height, bytesPerPixel) > MaxDecodedBytes)
     throw PictureError(std::string(what) + ": picture too large");
+}
+
+// Whether the caller has stopped waiting for the picture.
+inline bool Cancelled(const std::atomic<bool>* cancel) {
+  return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+// Work nobody waits for any more ends here, as a failed decode does.
+inline void StopIfCancelled(const std::atomic<bool>* cancel, const char* what) {
+  if (Cancelled(cancel)) throw PictureError(std::string(what) + ": cancelled");
+}
+
+// A row of width pixels of the background colour, to start a row from.
+inline std::vector<std::uint8_t> BackgroundRow(int width, std::uint32_t background) {
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+  for (std::size_t i = 0; i < row.size(); i += 3) {
+    row[i] = static_cast<std::uint8_t>((background >> 16) & 0xFF);
+    row[i + 1] = static_cast<std::uint8_t>((background >> 8) & 0xFF);
+    row[i + 2] = static_cast<std::uint8_t>(background & 0xFF);
+  }
+  return row;
 }
 
 // One row of four-byte pixels (blue, green, red, alpha; red first when

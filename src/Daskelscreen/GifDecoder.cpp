@@ -44,7 +44,7 @@ class Gif {
     Fail(text ? text : "damaged file");
   }
 
-  TBitmap FirstImage(TColor background) {
+  TBitmap FirstImage(TColor background, const FitRequest* fit, const std::atomic<bool>* cancel) {
     int transparent = -1;
     for (;;) {
       GifRecordType type;
@@ -62,13 +62,13 @@ class Gif {
         }
         continue;
       }
-      if (type == IMAGE_DESC_RECORD_TYPE) return ReadImage(transparent, background);
+      if (type == IMAGE_DESC_RECORD_TYPE) return ReadImage(transparent, background, fit, cancel);
       Fail("unexpected record");
     }
   }
 
  private:
-  TBitmap ReadImage(int transparent, TColor background) {
+  TBitmap ReadImage(int transparent, TColor background, const FitRequest* fit, const std::atomic<bool>* cancel) {
     if (DGifGetImageDesc(gif_) == GIF_ERROR) LibraryFailed();
     const GifImageDesc& d = gif_->Image;
     if (d.Width <= 0 || d.Height <= 0 || d.Left < 0 || d.Top < 0) Fail("empty image");
@@ -79,29 +79,44 @@ class Gif {
     const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif_->SColorMap;
     if (!map || !map->Colors || map->ColorCount <= 0) Fail("no colour table");
 
+    std::vector<GifPixelType> line(static_cast<std::size_t>(d.Width));
+    // The next line of the image, at its place in a row of the screen.
+    const auto readLine = [&](std::uint8_t* row) {
+      if (DGifGetLine(gif_, line.data(), d.Width) == GIF_ERROR) LibraryFailed();
+      std::uint8_t* out = row + 3 * d.Left;
+      for (int x = 0; x < d.Width; ++x) {
+        const int index = line[x];
+        // Transparent pixels, and indices the table does not reach, show the background.
+        if (index == transparent || index >= map->ColorCount) continue;
+        const GifColorType& c = map->Colors[index];
+        out[3 * x] = c.Blue;
+        out[3 * x + 1] = c.Green;
+        out[3 * x + 2] = c.Red;
+      }
+    };
+    if (!d.Interlace) {
+      // Lines in order: each row of the screen is whole as it is read.
+      TPictureRows rows(static_cast<int>(w), static_cast<int>(h), fit);
+      const std::vector<std::uint8_t> back = BackgroundRow(static_cast<int>(w), background);
+      for (int y = 0; y < h; ++y) {
+        StopIfCancelled(cancel, "GIF file");
+        std::uint8_t* row = rows.Row(y);
+        std::memcpy(row, back.data(), back.size());
+        if (y >= d.Top && y < d.Top + d.Height) readLine(row);
+        rows.Done(y);
+      }
+      return rows.Finish();
+    }
+    // Interlaced images arrive in four passes over the rows.
     TBitmap bitmap(static_cast<int>(w), static_cast<int>(h));
     bitmap.Fill(background);
-    std::vector<GifPixelType> line(static_cast<std::size_t>(d.Width));
-    // Interlaced images arrive in four passes over the rows.
     static constexpr int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
-    const int passes = d.Interlace ? 4 : 1;
-    for (int pass = 0; pass < passes; ++pass) {
-      const int start = d.Interlace ? kStart[pass] : 0, step = d.Interlace ? kStep[pass] : 1;
-      for (int row = start; row < d.Height; row += step) {
-        if (DGifGetLine(gif_, line.data(), d.Width) == GIF_ERROR) LibraryFailed();
-        std::uint8_t* out = bitmap.Row(d.Top + row) + 3 * d.Left;
-        for (int x = 0; x < d.Width; ++x) {
-          const int index = line[x];
-          // Transparent pixels, and indices the table does not reach, show the background.
-          if (index == transparent || index >= map->ColorCount) continue;
-          const GifColorType& c = map->Colors[index];
-          out[3 * x] = c.Blue;
-          out[3 * x + 1] = c.Green;
-          out[3 * x + 2] = c.Red;
-        }
+    for (int pass = 0; pass < 4; ++pass)
+      for (int row = kStart[pass]; row < d.Height; row += kStep[pass]) {
+        StopIfCancelled(cancel, "GIF file");
+        readLine(bitmap.Row(d.Top + row));
       }
-    }
-    return bitmap;
+    return ShrinkToFit(std::move(bitmap), fit, cancel);
   }
 
   Source source_;
@@ -110,10 +125,11 @@ class Gif {
 
 }  // namespace
 
-TBitmap DecodeGif(const std::uint8_t* data, std::size_t size, TColor background) {
+TBitmap DecodeGif(const std::uint8_t* data, std::size_t size, TColor background, const FitRequest* fit,
+                  const std::atomic<bool>* cancel) {
   if (size == 0) Fail("empty file");
   Gif gif(data, size);
-  return gif.FirstImage(background);
+  return gif.FirstImage(background, fit, cancel);
 }
 
 }  // namespace imagesaver

@@ -1,6 +1,8 @@
 #include "Daskelscreen/HeifDecoder.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <libheif/heif.h>
 
@@ -35,45 +37,84 @@ struct Context {
   }
 };
 
+// A coded picture counts as no less than this many pixels a side: starting
+// a decode costs time of its own, and a grid may name one small tile
+// thousands of times. No writer tiles more finely (phones use 512).
+constexpr std::int64_t kLeastCodedSide = 256;
+
+// Every coded picture is held to the bound, and so are all of them that
+// make one picture together: a grid's tiles cover its canvas with less than
+// a tile's overhang to the right and below, so those of a picture within
+// the bound come to about the bound. Twice the bound leaves room for any
+// tiling a writer chooses.
+void CheckCodedPictures(const std::vector<HeifCodedPicture>& pictures, unsigned bytesPerPixel) {
+  const std::uint64_t least = DecodedBytes(kLeastCodedSide, kLeastCodedSide, bytesPerPixel);
+  std::uint64_t total = 0;
+  for (const HeifCodedPicture& p : pictures) {
+    CheckDecodedSize(p.size.width, p.size.height, "HEIC file", bytesPerPixel);
+    const std::uint64_t each = std::max(DecodedBytes(p.size.width, p.size.height, bytesPerPixel), least);
+    std::uint64_t all = 0;
+    if (__builtin_mul_overflow(each, p.count, &all) || __builtin_add_overflow(total, all, &total))
+      total = UINT64_MAX;
+  }
+  if (total > 2 * MaxDecodedBytes) Fail("picture too large");
+}
+
 }  // namespace
 
-TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background) {
+TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background, const FitRequest* fit,
+                   const std::atomic<bool>* cancel) {
   if (size == 0) Fail("empty file");
-  // A grid or overlay canvas is made at the size its data states, whatever
-  // size the file gives the picture: it is held to the same bound.
-  for (const HeifCanvas& c : DerivedCanvases(data, size)) CheckDecodedSize(c.width, c.height, "HEIC file");
+  // What the library will make, read from the boxes before it sees them.
+  const HeifSizes sizes = ReadHeifSizes(data, size);
+  StopIfCancelled(cancel, "HEIC file");
   StartLibrary();
   Context ctx;
   if (!ctx.c) Fail("out of memory");
   Check(heif_context_read_from_memory_without_copy(ctx.c, data, size, nullptr));
   Check(heif_context_get_primary_image_handle(ctx.c, &ctx.handle));
+  // A picture with alpha is made four bytes a pixel.
+  const bool alpha = heif_image_handle_has_alpha_channel(ctx.handle) != 0;
+  const unsigned bytesPerPixel = alpha ? 4 : 3;
   // The size as shown, after the file's rotation; checked before anything
   // of its size exists.
-  CheckDecodedSize(heif_image_handle_get_width(ctx.handle), heif_image_handle_get_height(ctx.handle), "HEIC file");
-  const bool alpha = heif_image_handle_has_alpha_channel(ctx.handle) != 0;
+  CheckDecodedSize(heif_image_handle_get_width(ctx.handle), heif_image_handle_get_height(ctx.handle), "HEIC file",
+                   bytesPerPixel);
+  // A grid or overlay canvas is made at the size its data states, whatever
+  // size the file gives the picture: it is held to the same bound.
+  for (const HeifCanvas& c : sizes.canvases) CheckDecodedSize(c.width, c.height, "HEIC file", bytesPerPixel);
+  // So is every picture its decoder makes, at the size the stream states.
+  CheckCodedPictures(sizes.primary, bytesPerPixel);
+  if (alpha) CheckCodedPictures(sizes.alpha, bytesPerPixel);
+  // The library offers no way to stop a decode (this version never calls
+  // its progress callbacks, for a grid's tiles or anything else, and nothing
+  // may be thrown through it): the last chance to stop is before it starts.
+  StopIfCancelled(cancel, "HEIC file");
   Check(heif_decode_image(ctx.handle, &ctx.image, heif_colorspace_RGB,
                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr));
   const int w = heif_image_get_width(ctx.image, heif_channel_interleaved);
   const int h = heif_image_get_height(ctx.image, heif_channel_interleaved);
-  CheckDecodedSize(w, h, "HEIC file");
+  CheckDecodedSize(w, h, "HEIC file", bytesPerPixel);
   int stride = 0;
   const std::uint8_t* plane = heif_image_get_plane_readonly(ctx.image, heif_channel_interleaved, &stride);
   if (!plane || stride < w * (alpha ? 4 : 3)) Fail("no picture data");
-  TBitmap bitmap(w, h);
+  TPictureRows rows(w, h, fit);
   for (int y = 0; y < h; ++y) {
+    StopIfCancelled(cancel, "HEIC file");
     const std::uint8_t* in = plane + static_cast<std::size_t>(stride) * y;
-    std::uint8_t* out = bitmap.Row(y);
+    std::uint8_t* out = rows.Row(y);
     if (alpha) {
       FlattenAlphaRow(in, out, w, background, true);
-      continue;
+    } else {
+      for (int x = 0; x < w; ++x, in += 3, out += 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+      }
     }
-    for (int x = 0; x < w; ++x, in += 3, out += 3) {
-      out[0] = in[2];
-      out[1] = in[1];
-      out[2] = in[0];
-    }
+    rows.Done(y);
   }
-  return bitmap;
+  return rows.Finish();
 }
 
 }  // namespace imagesaver

@@ -1,17 +1,22 @@
 #pragma once
 // HEIC files through libheif and libde265: the primary image, turned and
 // mirrored as the file says; an alpha channel is drawn over the background
-// colour.
+// colour. With fit, a picture the fit shrinks comes back fitted (to FitSize
+// of its size). The library cannot be stopped once it decodes; setting
+// cancel stops the work before and after it, with a PictureError.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "Daskelscreen/DecodeLimits.h"
+#include "Daskelscreen/PictureFit.h"
 #include "graphics/Bitmap.h"
 
 namespace imagesaver {
 
-TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background);
+TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background, const FitRequest* fit = nullptr,
+                   const std::atomic<bool>* cancel = nullptr);
 inline TBitmap DecodeHeif(std::string_view bytes, TColor background) {
   return DecodeHeif(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), background);
 }

@@ -174,13 +174,14 @@ unsigned ScaleCovering(std::int64_t width, std::int64_t height, const TSize& tar
   return 8;
 }
 
-TBitmap ApplyOrientation(const TBitmap& s, int orientation) {
+TBitmap ApplyOrientation(const TBitmap& s, int orientation, const std::atomic<bool>* cancel) {
   if (orientation < 2 || orientation > 8) return s;
   const int W = s.Width(), H = s.Height();
   const bool swap = SwapsAxes(orientation);
   TBitmap d(swap ? H : W, swap ? W : H);
   // For each shown pixel (x, y), the stored pixel it comes from.
   for (int y = 0; y < d.Height(); ++y) {
+    StopIfCancelled(cancel, "JPEG file");
     std::uint8_t* out = d.Row(y);
     for (int x = 0; x < d.Width(); ++x) {
       int sx = x, sy = y;
@@ -263,16 +264,16 @@ TBitmap DecodeJpeg(const std::uint8_t* data, std::size_t size, const FitRequest*
     if (!DecodeLines(&s, sink, cmykBuffer, c.saw_Adobe_marker != 0)) s.Fail();
     TBitmap fitted = shrink.resampler.Finish();
     if (orientation == 1) return fitted;
-    return ApplyOrientation(fitted, orientation);
+    return ApplyOrientation(fitted, orientation, cancel);
   }
 
   TBitmap decoded(static_cast<int>(outW), static_cast<int>(outH));
   const LineSink sink{[](void* self, JDIMENSION y) { return static_cast<TBitmap*>(self)->Row(static_cast<int>(y)); },
                       nullptr, &decoded};
   if (!DecodeLines(&s, sink, cmykBuffer, c.saw_Adobe_marker != 0)) s.Fail();
-  TBitmap shown = orientation == 1 ? std::move(decoded) : ApplyOrientation(decoded, orientation);
+  TBitmap shown = orientation == 1 ? std::move(decoded) : ApplyOrientation(decoded, orientation, cancel);
   if (shown.Width() != target.cx || shown.Height() != target.cy)
-    return ResampleArea(shown, target.cx, target.cy);
+    return ResampleArea(shown, target.cx, target.cy, cancel);
   return shown;
 }
 

@@ -37,6 +37,7 @@ inline TBitmap DecodeJpeg(std::string_view bytes, const FitRequest* fit = nullpt
 unsigned ScaleCovering(std::int64_t width, std::int64_t height, const TSize& target);
 
 // The bitmap as a viewer shows a picture stored with that orientation value.
-TBitmap ApplyOrientation(const TBitmap& stored, int orientation);
+// Once cancel is set, it stops with a PictureError at the next row.
+TBitmap ApplyOrientation(const TBitmap& stored, int orientation, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace imagesaver

@@ -151,7 +151,7 @@ void AcrossThree(std::uint8_t* o, const float* in, const int* first, const float
 
 }  // namespace
 
-TBitmap ResampleArea(const TBitmap& src, int width, int height) {
+TBitmap ResampleArea(const TBitmap& src, int width, int height, const std::atomic<bool>* cancel) {
   TBitmap dst(width, height);
   if (dst.Empty() || src.Empty()) return dst;
   if (width == src.Width() && height == src.Height()) return src;
@@ -167,6 +167,8 @@ TBitmap ResampleArea(const TBitmap& src, int width, int height) {
     float* out = filtered.data() + rowFloats * (sy % ring);
     if (filteredRow[sy % ring] == sy) return out;
     filteredRow[sy % ring] = sy;
+    // Shrinking a long way, one destination row takes many source rows.
+    StopIfCancelled(cancel, "picture fit");
     const std::uint8_t* s = src.Row(sy);
     for (int x = 0; x < width; ++x) tx.Pixel(s, x, out[x * 3], out[x * 3 + 1], out[x * 3 + 2]);
     return out;
@@ -174,6 +176,7 @@ TBitmap ResampleArea(const TBitmap& src, int width, int height) {
 
   std::vector<float> sum(rowFloats);
   for (int y = 0; y < height; ++y) {
+    StopIfCancelled(cancel, "picture fit");
     std::fill(sum.begin(), sum.end(), 0.0f);
     const float* w = ty.weight.data() + ty.offset[y];
     for (int k = 0; k < ty.count[y]; ++k) {
@@ -272,6 +275,34 @@ void TRowResampler::AddRow(const std::uint8_t* row) {
 
 TBitmap TRowResampler::Finish() { return std::move(state_->out); }
 
+bool FitShrinks(int width, int height, const FitRequest* fit) {
+  if (!fit) return false;
+  const TSize target = FitSize(width, height, *fit);
+  return target.cx <= width && target.cy <= height && (target.cx != width || target.cy != height);
+}
+
+TPictureRows::TPictureRows(int width, int height, const FitRequest* fit) {
+  if (FitShrinks(width, height, fit)) {
+    const TSize target = FitSize(width, height, *fit);
+    resampler_ = std::make_unique<TRowResampler>(width, height, target.cx, target.cy);
+    line_.resize(static_cast<std::size_t>(width) * 3);
+  } else {
+    bitmap_.SetSize(width, height);
+  }
+}
+
+TBitmap ShrinkToFit(TBitmap picture, const FitRequest* fit, const std::atomic<bool>* cancel) {
+  const int w = picture.Width(), h = picture.Height();
+  if (!FitShrinks(w, h, fit)) return picture;
+  TPictureRows rows(w, h, fit);
+  for (int y = 0; y < h; ++y) {
+    StopIfCancelled(cancel, "picture fit");
+    std::memcpy(rows.Row(y), picture.Row(y), static_cast<std::size_t>(w) * 3);
+    rows.Done(y);
+  }
+  return rows.Finish();
+}
+
 namespace {
 
 // The size of a cell of the small copy, in screen pixels, and how many
@@ -336,7 +367,7 @@ __attribute__((target("avx2"))) std::size_t MixWide(std::uint8_t* o, const std::
 
 }  // namespace
 
-void FillBlurredCover(TBitmap& out, const TBitmap& picture, const Rect& covered) {
+void FillBlurredCover(TBitmap& out, const TBitmap& picture, const Rect& covered, const std::atomic<bool>* cancel) {
   const int width = out.Width(), height = out.Height();
   if (out.Empty()) return;
   if (picture.Empty()) {
@@ -441,7 +472,8 @@ void FillBlurredCover(TBitmap& out, const TBitmap& picture, const Rect& covered)
 #endif
     for (; from < to; ++from) one(from);
   };
-  for (int y = 0; y < height; ++y) {
+  bool stopped = false;
+  for (int y = 0; y < height && !(stopped = Cancelled(cancel)); ++y) {
     widenAt(by.first[y]);
     const std::uint16_t* a = wide.data();
     const std::int16_t* d = step.data();
@@ -457,6 +489,7 @@ void FillBlurredCover(TBitmap& out, const TBitmap& picture, const Rect& covered)
 #if defined(__SSE2__)
   _mm_sfence();
 #endif
+  if (stopped) throw PictureError("blurred fill: cancelled");
 }
 
 }  // namespace imagesaver

@@ -35,12 +35,20 @@ constexpr Names kHeifMasks[] = {"*.heic", "*.heif"};
 TBitmap Jpeg(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
   return DecodeJpeg(d, n, r.fit, r.cancel);
 }
-TBitmap Gif(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) { return DecodeGif(d, n, r.background); }
-TBitmap Bmp(const std::uint8_t* d, std::size_t n, const DecodeRequest&) { return ReadBmp(d, n); }
-TBitmap Png(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) { return DecodePng(d, n, r.background); }
-TBitmap Webp(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) { return DecodeWebp(d, n, r.background); }
+TBitmap Gif(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
+  return DecodeGif(d, n, r.background, r.fit, r.cancel);
+}
+TBitmap Bmp(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) { return ReadBmp(d, n, r.fit, r.cancel); }
+TBitmap Png(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
+  return DecodePng(d, n, r.background, r.fit, r.cancel);
+}
+TBitmap Webp(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
+  return DecodeWebp(d, n, r.background, r.fit, r.cancel);
+}
 #if IMAGESAVER_HEIF
-TBitmap Heif(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) { return DecodeHeif(d, n, r.background); }
+TBitmap Heif(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
+  return DecodeHeif(d, n, r.background, r.fit, r.cancel);
+}
 #endif
 
 // JPEG, GIF and BMP in the order folders have always been searched; the

@@ -21,11 +21,13 @@ namespace imagesaver {
 struct DecodeRequest {
   // Transparent pixels are drawn over this colour.
   TColor background = 0;
-  // When set, the caller will fit the picture to this control; a decoder
-  // that can produce the fitted size more cheaply than the full one may do
-  // so (the fit step then has nothing left to do).
+  // When set, the caller will fit the picture to this control; a picture
+  // the fit shrinks comes back fitted, made as it is decoded where its rows
+  // come in order (the fit step then has nothing left to do).
   const FitRequest* fit = nullptr;
-  // Once set, a decoder that can stop early does so (with a PictureError).
+  // Once set, the decoder stops within a few rows, with a PictureError (a
+  // HEIC picture only once its library has made it: the library cannot be
+  // stopped).
   const std::atomic<bool>* cancel = nullptr;
 };
 

@@ -45,13 +45,13 @@ TPreparedPicture PreparePicture(IFileSystem* files, const std::string& fileName,
     TBitmap b = DecodeFile(files, fileName, format, decode);
     if (request.fit) {
       const TSize size = FitSize(b.Width(), b.Height(), request.control);
-      if (size.cx != b.Width() || size.cy != b.Height()) b = ResampleArea(b, size.cx, size.cy);
+      if (size.cx != b.Width() || size.cy != b.Height()) b = ResampleArea(b, size.cx, size.cy, cancel);
       const int W = request.control.width, H = request.control.height;
       if (request.blurFill && W > 0 && H > 0 && (b.Width() < W || b.Height() < H)) {
         p.backdrop.SetSize(W, H);
         if (request.centred)
           p.backdropHole = Rect(0, 0, b.Width(), b.Height()).Offset(half(W - b.Width()), half(H - b.Height()));
-        FillBlurredCover(p.backdrop, b, p.backdropHole);
+        FillBlurredCover(p.backdrop, b, p.backdropHole, cancel);
       }
     }
     p.bitmap = std::move(b);

@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,18 +68,64 @@ bool Open(Reader* r, Layout* out) {
   return true;
 }
 
+// Where decoded rows go: row(y) says where row y is written, done(y), when
+// set, is told once a plain file's row is there. Neither may throw: they run
+// under libpng's error guard.
+struct RowSink {
+  png_bytep (*row)(void* self, png_uint_32 y);
+  void (*done)(void* self, png_uint_32 y);
+  void* self;
+};
+
+enum class Outcome { kRead, kFailed, kCancelled };
+
 // Every pass over every row; an interlaced file fills the rows pass by pass.
-bool ReadRows(Reader* r, int passes, png_bytep* rows, png_uint_32 height) {
-  if (setjmp(png_jmpbuf(r->png))) return false;
+Outcome ReadRows(Reader* r, int passes, png_uint_32 height, const RowSink& sink, const std::atomic<bool>* cancel) {
+  if (setjmp(png_jmpbuf(r->png))) return Outcome::kFailed;
   for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(r->png, rows[y], nullptr);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      if (Cancelled(cancel)) return Outcome::kCancelled;
+      png_read_row(r->png, sink.row(sink.self, y), nullptr);
+      if (sink.done) sink.done(sink.self, y);
+    }
   png_read_end(r->png, nullptr);
-  return true;
+  return Outcome::kRead;
 }
+
+void Check(Outcome outcome, const Reader& r) {
+  if (outcome == Outcome::kCancelled) Fail("cancelled");
+  if (outcome == Outcome::kFailed) Fail(r.message);
+}
+
+// Where the rows go. A plain file's rows are whole as they come; an
+// interlaced file's only after the last pass, so they are read into one
+// buffer of the whole picture first (left uninitialised: every pass fills
+// its pixels, and the pages are touched only as rows are decoded). Rows
+// with alpha are drawn over the background as they are passed on.
+struct Rows {
+  TPictureRows* out;
+  TColor background;
+  bool alpha;
+  std::size_t rowBytes;
+  std::unique_ptr<std::uint8_t[]> whole;  // interlaced files
+  std::vector<std::uint8_t> line;         // plain files with alpha
+
+  png_bytep Row(png_uint_32 y) {
+    if (whole) return whole.get() + rowBytes * y;
+    return alpha ? line.data() : out->Row(static_cast<int>(y));
+  }
+  void PassOn(png_uint_32 y) {
+    const auto row = static_cast<int>(y);
+    if (alpha) FlattenAlphaRow(Row(y), out->Row(row), static_cast<int>(rowBytes / 4), background);
+    else if (whole) std::memcpy(out->Row(row), Row(y), rowBytes);
+    out->Done(row);
+  }
+};
 
 }  // namespace
 
-TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background) {
+TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background, const FitRequest* fit,
+                  const std::atomic<bool>* cancel) {
   if (size == 0) Fail("empty file");
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) Fail("not a PNG file");
   Reader r;
@@ -90,24 +137,25 @@ TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background)
   if (!r.info) Fail("out of memory");
   Layout layout;
   if (!Open(&r, &layout)) Fail(r.message);
-  CheckDecodedSize(layout.width, layout.height, "PNG file");
+  // Rows with alpha come out four bytes a pixel: the picture is held to the
+  // bound at that size before anything of it exists.
+  CheckDecodedSize(layout.width, layout.height, "PNG file", layout.alpha ? 4 : 3);
   const int w = static_cast<int>(layout.width), h = static_cast<int>(layout.height);
-  TBitmap bitmap(w, h);
-  std::vector<png_bytep> rows(layout.height);
-  std::vector<std::uint8_t> bgra;
-  if (layout.alpha) {
-    CheckDecodedSize(w * std::int64_t{4} / 3 + 1, h, "PNG file");
-    bgra.resize(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y) rows[y] = bgra.data() + static_cast<std::size_t>(w) * 4 * y;
-  } else {
-    for (int y = 0; y < h; ++y) rows[y] = bitmap.Row(y);
-  }
-  if (!ReadRows(&r, layout.passes, rows.data(), layout.height)) Fail(r.message);
-  // Transparent and translucent pixels go over the background like every
-  // other format's.
-  if (layout.alpha)
-    for (int y = 0; y < h; ++y) FlattenAlphaRow(rows[y], bitmap.Row(y), w, background);
-  return bitmap;
+  const bool interlaced = layout.passes > 1;
+  TPictureRows out(w, h, fit);
+  Rows rows{&out, background, layout.alpha, static_cast<std::size_t>(w) * (layout.alpha ? 4 : 3), nullptr, {}};
+  if (interlaced) rows.whole.reset(new std::uint8_t[rows.rowBytes * static_cast<std::size_t>(h)]);
+  else if (layout.alpha) rows.line.resize(rows.rowBytes);
+  const RowSink sink{[](void* self, png_uint_32 y) { return static_cast<Rows*>(self)->Row(y); },
+                     interlaced ? nullptr : +[](void* self, png_uint_32 y) { static_cast<Rows*>(self)->PassOn(y); },
+                     &rows};
+  Check(ReadRows(&r, layout.passes, layout.height, sink, cancel), r);
+  if (interlaced)
+    for (png_uint_32 y = 0; y < layout.height; ++y) {
+      StopIfCancelled(cancel, "PNG file");
+      rows.PassOn(y);
+    }
+  return out.Finish();
 }
 
 }  // namespace imagesaver

@@ -1,17 +1,22 @@
 #pragma once
 // PNG files through libpng: every colour type and bit depth, palettes with
 // transparency and interlaced files; transparent and translucent pixels are
-// drawn over the background colour.
+// drawn over the background colour. With fit, a picture the fit shrinks
+// comes back fitted (to FitSize of its size). Once cancel is set, the decode
+// stops with a PictureError at the next row.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "Daskelscreen/DecodeLimits.h"
+#include "Daskelscreen/PictureFit.h"
 #include "graphics/Bitmap.h"
 
 namespace imagesaver {
 
-TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background);
+TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background, const FitRequest* fit = nullptr,
+                  const std::atomic<bool>* cancel = nullptr);
 inline TBitmap DecodePng(std::string_view bytes, TColor background) {
   return DecodePng(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), background);
 }

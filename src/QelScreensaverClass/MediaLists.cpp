@@ -18,9 +18,19 @@ bool TScreensaver::ResolveMediaEntry(std::string& entry) {
     entry.replace(at, 2, "=");
   if (entry.empty()) return false;
   if (entry.find("://") != std::string::npos) return true;
-  if (IsPathDelimiter(entry.back(), PathDelimiter())) return fs.DirectoryExists(entry);
+  // A relative name that the current folder does not hold is looked for in
+  // the saver's own folder: the author's kit writes its media that way, so
+  // the saver keeps them wherever it is moved or installed.
+  const auto inSaverFolder = [&](bool folder) {
+    if (!IsRelativePath(entry)) return false;
+    const std::string path = ProgramDirectory + entry;
+    if (!(folder ? fs.DirectoryExists(path) : fs.FileExists(path))) return false;
+    entry = path;
+    return true;
+  };
+  if (IsPathDelimiter(entry.back(), PathDelimiter())) return fs.DirectoryExists(entry) || inSaverFolder(true);
   if (entry.compare(0, kResource.size(), kResource) == 0) return fs.FileExists(entry.substr(kResource.size()));
-  if (fs.FileExists(entry)) return true;
+  if (fs.FileExists(entry) || inSaverFolder(false)) return true;
   // Moved media: look beside the program, then in the builder's samples.
   std::string name = ExtractFileName(entry, PathDelimiter());
   for (const std::string& folder : {ProgramDirectory, BuilderDirectory + "sample" + PathDelimiter()}) {

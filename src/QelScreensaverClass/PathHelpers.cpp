@@ -10,6 +10,10 @@ std::size_t NameStart(const std::string& path, char delimiter) {
 
 bool IsPathDelimiter(char c, char delimiter) { return c == delimiter || c == '\\'; }
 
+bool IsRelativePath(const std::string& path) {
+  return !path.empty() && path[0] != '\\' && path[0] != '/' && !(path.size() >= 2 && path[1] == ':');
+}
+
 std::string ExtractFileName(const std::string& path, char delimiter) {
   return path.substr(NameStart(path, delimiter));
 }

@@ -17,6 +17,9 @@ std::string ExtractFilePath(const std::string& path, char delimiter = '\\');
 std::string NameWithoutExt(const std::string& path, char delimiter = '\\');
 // Whether c ends a folder name for a port with that delimiter.
 bool IsPathDelimiter(char c, char delimiter);
+// A path that starts neither with a drive ("C:") nor with a folder
+// delimiter ("\Pics", "/home", "\\server"): it lies within some other folder.
+bool IsRelativePath(const std::string& path);
 // 1-based position of part in text, both compared in lower case; 0 when absent.
 int PosText(const std::string& part, const std::string& text);
 // ASCII letters in lower case; other bytes as they are.

@@ -260,6 +260,12 @@ void TScreensaver::LoadSettings() {
   if (!s.Back_Image_Filename.empty() && s.Back_Image_Filename.find(':') == std::string::npos &&
       !(delim == '/' && s.Back_Image_Filename[0] == '/'))
     s.Back_Image_Filename = BuilderDirectory + s.Back_Image_Filename;
+  // A background picture that moved with the saver is found beside it, as
+  // its moved media are.
+  if (!s.Back_Image_Filename.empty() && !host_.FileSystem.FileExists(s.Back_Image_Filename)) {
+    const std::string beside = ProgramDirectory + ExtractFileName(s.Back_Image_Filename, delim);
+    if (host_.FileSystem.FileExists(beside)) s.Back_Image_Filename = beside;
+  }
   if (OnMediaPlayerMp3) OnMediaPlayerMp3(s.MediaPlayerMp3);
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,16 +21,6 @@ std::vector<HeifCanvas> Canvases(const std::string& file) {
   return DerivedCanvases(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
 }
 
-std::string Be(std::uint64_t v, int bytes) {
-  std::string s;
-  for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
-std::string Box(const char* type, const std::string& body) { return Be(8 + body.size(), 4) + type + body; }
-std::string FullBox(const char* type, int version, const std::string& body) {
-  return Box(type, Be(version, 1) + Be(0, 3) + body);
-}
-
 // A file of two items, a coded picture and a derived one of the given type,
 // whose data is placed as the item location box's version and construction
 // method say: 0 in the file (an mdat after the meta box), 1 in the item data
@@ -40,6 +31,8 @@ struct Layout {
   const char* type;
   std::string data;
   std::vector<HeifCanvas> expected;
+  // Offsets and lengths 0 bytes wide: one extent from the base offset to the end.
+  bool zeroWidthExtents = false;
 };
 
 std::string FileOf(const Layout& l) {
@@ -51,9 +44,11 @@ std::string FileOf(const Layout& l) {
   const std::string ftyp = Box("ftyp", "heic" + Be(0, 4) + "mif1heic");
   const auto iloc = [&](std::uint32_t offset) {
     const int ids = l.ilocVersion < 2 ? 2 : 4;
-    std::string body = Be(0x44, 1) + Be(0, 1) + Be(1, ids) + Be(2, ids);
+    std::string body = Be(l.zeroWidthExtents ? 0 : 0x44, 1) + Be(l.zeroWidthExtents ? 0x40 : 0, 1) + Be(1, ids) +
+                       Be(2, ids);
     if (l.ilocVersion > 0) body += Be(l.method, 2);
-    body += Be(0, 2) + Be(1, 2) + Be(offset, 4) + Be(l.data.size(), 4);
+    if (l.zeroWidthExtents) body += Be(0, 2) + Be(offset, 4) + Be(1, 2);
+    else body += Be(0, 2) + Be(1, 2) + Be(offset, 4) + Be(l.data.size(), 4);
     return FullBox("iloc", l.ilocVersion, body);
   };
   const auto meta = [&](std::uint32_t offset) {
@@ -86,8 +81,39 @@ INSTANTIATE_TEST_SUITE_P(
                {{100, 200}}},
         Layout{"grid_data_cut_short", 2, 1, 1, "grid", Be(0, 4) + Be(640, 2), {}},
         Layout{"grid_data_in_another_item", 2, 1, 2, "grid", Be(0, 4) + Be(640, 2) + Be(480, 2), {}},
-        Layout{"coded_pictures_only", 2, 1, 1, "hvc1", Be(0, 4) + Be(640, 2) + Be(480, 2), {}}),
+        Layout{"coded_pictures_only", 2, 1, 1, "hvc1", Be(0, 4) + Be(640, 2) + Be(480, 2), {}},
+        Layout{"zero_width_extent_in_the_file", 2, 0, 0, "grid", Be(0, 4) + Be(800, 2) + Be(600, 2), {{800, 600}}, true},
+        Layout{"zero_width_extent_in_the_item_data_box", 2, 1, 1, "grid", Be(0, 4) + Be(64, 2) + Be(48, 2), {{64, 48}},
+               true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// 20000 entries of 65535 extents, every extent 0 bytes wide: 120 kB that
+// claim 1.3 billion extents. The table is refused, reading no more of it
+// than its size; the process may not grow by the bound on a decoded picture.
+TEST(HeifLocations, ATableOfExtentsWithoutBytesIsRefusedInBoundedMemory) {
+  for (const int items : {3000, 20000}) {
+    const std::string bomb = HeifLocationBomb(items, 65535);
+    const auto refused = [&](const std::function<void()>& read) {
+      return InChildWithMemoryLimit(MaxDecodedBytes, [&] {
+        try {
+          read();
+        } catch (const PictureError&) {
+          return 0;
+        }
+        return 1;
+      });
+    };
+    EXPECT_EQ(refused([&] { Canvases(bomb); }), 0) << items;
+    EXPECT_EQ(refused([&] { DecodeHeif(bomb, RGB(0, 0, 0)); }), 0) << items;
+  }
+  // Whatever the items are: here the only one is a coded picture.
+  std::string codedOnly = HeifLocationBomb(3, 4);
+  codedOnly.replace(codedOnly.find("grid"), 4, "hvc1");
+  EXPECT_THROW(Canvases(codedOnly), PictureError);
+  // One extent without bytes is an item's data from its base to the end.
+  EXPECT_NO_THROW(Canvases(HeifLocationBomb(20000, 1)));
+  EXPECT_NO_THROW(Canvases(HeifLocationBomb(20000, 0)));
+}
 
 long PeakResidentKb() {
   rusage usage{};

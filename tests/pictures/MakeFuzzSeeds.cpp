@@ -136,5 +136,7 @@ int main(int argc, char** argv) {
   Write(heif, "plain.heic", EncodeHeif(photo, {.quality = 50}));
   Write(heif, "turned.heic", EncodeHeif(photo, {.quality = 50, .orientation = 6}));
   Write(heif, "alpha.heic", EncodeHeif(photo, {.quality = 50, .alpha = alpha}));
+  // An item location table of extents that take no bytes: refused before any other box is read.
+  Write(heif, "location-table-of-empty-extents.heic", HeifLocationBomb(3, 4));
   return 0;
 }

@@ -2,6 +2,8 @@
 // writes, and how all three refuse damaged and oversized files.
 #include <gtest/gtest.h>
 
+#include <webp/decode.h>
+#include <webp/demux.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -142,6 +144,59 @@ TEST(WebpDecoder, AnAnimationShowsItsFirstFrame) {
   EXPECT_TRUE(b.SamePixels(first));
 }
 
+// What the library makes of the whole file at once, over the background:
+// the picture, or an animation's first frame on its canvas.
+TBitmap LibraryWholeDecode(const std::string& file) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(file.data());
+  int w = 0, h = 0;
+  std::uint8_t* bgra = nullptr;
+  WebPAnimDecoder* animation = nullptr;
+  WebPBitstreamFeatures features;
+  EXPECT_EQ(WebPGetFeatures(data, file.size(), &features), VP8_STATUS_OK);
+  if (features.has_animation) {
+    WebPAnimDecoderOptions options;
+    WebPAnimDecoderOptionsInit(&options);
+    options.color_mode = MODE_BGRA;
+    const WebPData bytes{data, file.size()};
+    animation = WebPAnimDecoderNew(&bytes, &options);
+    WebPAnimInfo info;
+    int timestamp = 0;
+    EXPECT_TRUE(animation && WebPAnimDecoderGetInfo(animation, &info) &&
+                WebPAnimDecoderGetNext(animation, &bgra, &timestamp));
+    w = static_cast<int>(info.canvas_width);
+    h = static_cast<int>(info.canvas_height);
+  } else {
+    bgra = WebPDecodeBGRA(data, file.size(), &w, &h);
+  }
+  TBitmap b(w, h);
+  for (int y = 0; bgra && y < h; ++y) FlattenAlphaRow(bgra + static_cast<std::size_t>(w) * 4 * y, b.Row(y), w, kBack);
+  if (animation) WebPAnimDecoderDelete(animation);
+  else WebPFree(bgra);
+  return b;
+}
+
+// Handed to the library a piece at a time (so that the decode can be
+// stopped), the file decodes exactly as the library decodes it whole.
+TEST(WebpDecoder, DecodesPieceByPieceExactlyAsTheLibraryDoesWhole) {
+  const TBitmap photo = PhotoLike(300, 200, 9);
+  std::vector<std::uint8_t> alpha;
+  for (int i = 0; i < 300 * 200; ++i) alpha.push_back(static_cast<std::uint8_t>(i % 300 < 5 ? 0 : i * 13));
+  const struct {
+    const char* name;
+    std::string file;
+  } files[] = {{"lossy", EncodeWebp(photo)},
+               {"lossless", EncodeWebp(photo, {.lossless = true})},
+               {"lossy_alpha", EncodeWebp(photo, {.alpha = alpha})},
+               {"lossless_alpha", EncodeWebp(photo, {.lossless = true, .alpha = alpha})},
+               {"animation_lossy_alpha", EncodeWebp(photo, {.alpha = alpha, .laterFrames = {PhotoLike(300, 200, 1)}})}};
+  for (const auto& f : files) {
+    EXPECT_GT(f.file.size(), 2048u) << f.name;  // more than one piece
+    const TBitmap whole = LibraryWholeDecode(f.file);
+    ASSERT_FALSE(whole.Empty()) << f.name;
+    EXPECT_TRUE(DecodeWebp(f.file, kBack).SamePixels(whole)) << f.name;
+  }
+}
+
 TEST(HeifDecoder, ShowsThePrimaryImageTurnedAndMirroredAsStored) {
   // Quadrants tell every turn and mirror apart.
   const TBitmap stored = Quadrants(64, 32, RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255));
@@ -168,8 +223,9 @@ void FixPngCrc(std::string& png, std::size_t typeAt, std::size_t length) {
   for (int i = 0; i < 4; ++i) png[typeAt + 4 + length + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
 }
 
-std::string PngClaiming(int w, int h) {
-  std::string png = EncodePng(PhotoLike(8, 8, 1));
+std::string PngClaiming(int w, int h, int colorType = 2) {
+  const std::vector<std::uint8_t> alpha(colorType == 6 ? 64 : 0, 200);
+  std::string png = EncodePng(PhotoLike(8, 8, 1), {.colorType = colorType, .alpha = alpha});
   for (int i = 0; i < 4; ++i) {
     png[16 + i] = static_cast<char>((static_cast<unsigned>(w) >> (24 - 8 * i)) & 0xFF);
     png[20 + i] = static_cast<char>((static_cast<unsigned>(h) >> (24 - 8 * i)) & 0xFF);
@@ -235,6 +291,71 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"heif_truncated", [] { return Half(SomeHeif()); }, DecodeHeif},
         BadCase{"heif_no_primary", HeifWithoutPrimary, DecodeHeif},
         BadCase{"heif_not_heif", [] { return SomeWebp(); }, DecodeHeif}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A lossless file with alpha whose header claims another size.
+std::string WebpWithAlphaClaiming(int w, int h) {
+  std::string webp = EncodeWebp(PhotoLike(8, 8, 2), {.lossless = true, .alpha = std::vector<std::uint8_t>(64, 200)});
+  EXPECT_EQ(webp.substr(12, 4), "VP8L");
+  // After the signature byte: width and height less one, 14 bits each, then
+  // the alpha bit and a version of 0, least significant bit first.
+  const std::uint32_t bits = static_cast<std::uint32_t>(w - 1) | static_cast<std::uint32_t>(h - 1) << 14 | 1u << 28;
+  for (int i = 0; i < 4; ++i) webp[21 + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  return webp;
+}
+
+// A file with alpha whose stated sizes (the grids' canvases and the
+// pictures' spatial extents) all claim another size.
+std::string HeifWithAlphaClaiming(int w, int h) {
+  std::string heif = EncodeHeif(PhotoLike(24, 16, 3), {.alpha = std::vector<std::uint8_t>(24 * 16, 200)});
+  const auto be = [](int v, int bytes) { return Be(static_cast<std::uint64_t>(v), bytes); };
+  int patched = 0;
+  for (std::size_t at = heif.find("ispe"); at != std::string::npos; at = heif.find("ispe", at + 4))
+    if (heif.compare(at + 8, 8, be(24, 4) + be(16, 4)) == 0) {
+      heif.replace(at + 8, 8, be(w, 4) + be(h, 4));
+      ++patched;
+    }
+  // Each grid's data in the item data box: version, flags, rows and
+  // columns less one, then the canvas in 16 bits.
+  const std::size_t idat = heif.find("idat");
+  EXPECT_NE(idat, std::string::npos);
+  for (std::size_t at = idat + 4; heif.compare(at, 8, be(0, 4) + be(24, 2) + be(16, 2)) == 0; at += 8) {
+    heif.replace(at + 4, 4, be(w, 2) + be(h, 2));
+    ++patched;
+  }
+  EXPECT_EQ(patched, 4);  // the picture's and its alpha's extents and canvases
+  return heif;
+}
+
+struct OversizedCase {
+  const char* name;
+  std::function<std::string()> file;
+  TBitmap (*decode)(std::string_view, TColor);
+};
+
+class OversizedWithAlpha : public ::testing::TestWithParam<OversizedCase> {};
+
+// 9000 x 8000 takes 216 MB at three bytes a pixel, within the bound, but
+// 288 MB at the four that a decoder holds alpha in: refused for its size
+// before anything of that size exists.
+TEST_P(OversizedWithAlpha, IsRefusedAtFourBytesAPixelBeforeAllocating) {
+  const std::string file = GetParam().file();
+  const int answer = InChildWithMemoryLimit(64 << 20, [&] {
+    try {
+      GetParam().decode(file, kBack);
+    } catch (const PictureError& e) {
+      return std::string(e.what()).find("too large") != std::string::npos ? 0 : 1;
+    }
+    return 2;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NewFormats, OversizedWithAlpha,
+    ::testing::Values(OversizedCase{"png", [] { return PngClaiming(9000, 8000, 6); }, DecodePng},
+                      OversizedCase{"webp", [] { return WebpWithAlphaClaiming(9000, 8000); }, DecodeWebp},
+                      OversizedCase{"heif", [] { return HeifWithAlphaClaiming(9000, 8000); }, DecodeHeif}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureFormats, ExtensionsChooseTheDecoderWhateverTheirCase) {

@@ -14,6 +14,10 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace imagesaver::fixtures {
 
 TBitmap Quadrants(int w, int h, TColor tl, TColor tr, TColor bl, TColor br) {
@@ -405,7 +409,7 @@ std::string EncodeWebp(const TBitmap& picture, const WebpOptions& o) {
       pic.use_argb = 1;
       pic.width = w;
       pic.height = h;
-      const std::vector<std::uint8_t> bgra = Bgra(*f, {});
+      const std::vector<std::uint8_t> bgra = Bgra(*f, f == &picture ? o.alpha : std::vector<std::uint8_t>{});
       WebPPictureImportBGRA(&pic, bgra.data(), w * 4);
       WebPAnimEncoderAdd(encoder, &pic, timestamp, &config);
       WebPPictureFree(&pic);
@@ -494,6 +498,55 @@ std::string EncodeHeif(const TBitmap& picture, const HeifOptions& o) {
   heif_encoder_release(encoder);
   heif_context_free(ctx);
   return out;
+}
+
+std::string Be(std::uint64_t v, int bytes) {
+  std::string s;
+  for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+std::string Box(const char* type, const std::string& body) { return Be(8 + body.size(), 4) + type + body; }
+std::string FullBox(const char* type, int version, const std::string& body) {
+  return Box(type, Be(static_cast<std::uint64_t>(version), 1) + Be(0, 3) + body);
+}
+
+std::string HeifLocationBomb(int items, int extents) {
+  const std::string ftyp = Box("ftyp", "heic" + Be(0, 4) + "mif1heic");
+  const std::string hdlr = FullBox("hdlr", 0, Be(0, 4) + "pict" + std::string(13, '\0'));
+  const std::string pitm = FullBox("pitm", 0, Be(1, 2));
+  const std::string infe = FullBox("infe", 2, Be(1, 2) + Be(0, 2) + "grid" + std::string(1, '\0'));
+  const std::string iinf = FullBox("iinf", 0, Be(1, 2) + infe);
+  // Version 0, offset, length and base offset 0 bytes wide: an entry is its
+  // item number, data reference and extent count.
+  std::string table = Be(0, 2) + Be(static_cast<std::uint64_t>(items), 2);
+  table.reserve(table.size() + static_cast<std::size_t>(items) * 6);
+  for (int i = 1; i <= items; ++i) table += Be(static_cast<std::uint64_t>(i), 2) + Be(0, 2) + Be(static_cast<std::uint64_t>(extents), 2);
+  const std::string iloc = FullBox("iloc", 0, table);
+  return ftyp + FullBox("meta", 0, hdlr + pitm + iinf + iloc);
+}
+
+int InChildWithMemoryLimit(std::uint64_t bytes, const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + bytes;
+    const rlimit r{limit, limit};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &r) != 0) _exit(100);
+    int answer;
+    try {
+      answer = body();
+    } catch (...) {
+      answer = 102;
+    }
+    _exit(answer);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace imagesaver::fixtures

@@ -3,6 +3,7 @@
 // EXIF orientation block when asked), GIFs through giflib, and bitmap files
 // of every layout, byte by byte.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ std::string EncodePng(const TBitmap& picture, const PngOptions& options = {});
 struct WebpOptions {
   bool lossless = false;
   int quality = 90;
-  std::vector<std::uint8_t> alpha;    // one per pixel; empty: no alpha channel
+  std::vector<std::uint8_t> alpha;    // one per pixel (of the first frame); empty: no alpha channel
   // More frames make an animation of the picture and these, in order.
   std::vector<TBitmap> laterFrames;
 };
@@ -91,6 +92,22 @@ struct HeifOptions {
 };
 // Through libheif's HEVC encoder; throws when the library has none.
 std::string EncodeHeif(const TBitmap& picture, const HeifOptions& options = {});
+
+// Pieces of ISO base media files (HEIF among them): a big-endian number of
+// the given bytes, a box, and a full box (version, then flags of 0).
+std::string Be(std::uint64_t v, int bytes);
+std::string Box(const char* type, const std::string& body);
+std::string FullBox(const char* type, int version, const std::string& body);
+
+// A HEIF file whose primary item is a grid and whose item location table
+// lists `items` entries of `extents` extents each, with every field of an
+// extent 0 bytes wide: six bytes an entry, whatever it claims.
+std::string HeifLocationBomb(int items, int extents);
+
+// Runs body in a child process whose address space may grow by at most
+// `bytes`; answers what body returned, 102 when it threw anything, or -1
+// when the child died.
+int InChildWithMemoryLimit(std::uint64_t bytes, const std::function<int()>& body);
 
 // Rows of packed samples (1, 4, 8, 16, 24 or 32 bits each), padded to 4
 // bytes, in the order given.

@@ -168,5 +168,52 @@ INSTANTIATE_TEST_SUITE_P(Entries, ResolveEntry,
                                            EntryCase{"(Resource) C:\\Pics\\a.jpg", true, "(Resource) C:\\Pics\\a.jpg"},
                                            EntryCase{"(Resource) nothing.jpg", false, "(Resource) nothing.jpg"}));
 
+// Relative names, as the author's kit writes them: what the current folder
+// does not hold lies in the saver's own folder, file or folder alike, so the
+// saver keeps its media wherever it is moved.
+struct RelativeCase {
+  const char* name;
+  std::vector<const char*> files;
+  const char* sections;
+  TStringList pictures, music;
+};
+
+class RelativeEntry : public MediaLists, public ::testing::WithParamInterface<RelativeCase> {};
+
+TEST_P(RelativeEntry, LiesInTheSaversFolderUnlessTheCurrentFolderHoldsIt) {
+  fs.SetCurrentDirectory("D:\\Elsewhere");
+  for (const char* f : GetParam().files) fs.AddFile(f);
+  auto saver = Load(GetParam().sections);
+  EXPECT_EQ(saver->Settings.PictureList, GetParam().pictures);
+  EXPECT_EQ(saver->Settings.MusicList, GetParam().music);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, RelativeEntry,
+    ::testing::Values(
+        RelativeCase{"file_and_song",
+                     {"C:\\Savers\\a.jpg", "C:\\Savers\\tone.mp3"},
+                     "[Pictures]\r\na.jpg=1\r\n[Music]\r\ntone.mp3=1\r\n",
+                     {"C:\\Savers\\a.jpg"},
+                     {"C:\\Savers\\tone.mp3"}},
+        RelativeCase{"folder_expands_there",
+                     {"C:\\Savers\\Beach\\b.jpg", "C:\\Savers\\Beach\\a.gif", "C:\\Savers\\Beach\\Day 1\\c.jpg"},
+                     "[Pictures]\r\nBeach\\=1\r\nBeach\\Day 1\\=1\r\n",
+                     {"C:\\Savers\\Beach\\b.jpg", "C:\\Savers\\Beach\\a.gif", "C:\\Savers\\Beach\\Day 1\\c.jpg"},
+                     {}},
+        RelativeCase{"file_in_a_subfolder_and_equals",
+                     {"C:\\Savers\\Music\\x=y.mp3"},
+                     "[Music]\r\nMusic\\x**y.mp3=1\r\n",
+                     {},
+                     {"C:\\Savers\\Music\\x=y.mp3"}},
+        RelativeCase{"current_folder_first",
+                     {"C:\\Savers\\a.jpg", "D:\\Elsewhere\\a.jpg", "D:\\Elsewhere\\Beach\\z.jpg",
+                      "C:\\Savers\\Beach\\b.jpg"},
+                     "[Pictures]\r\na.jpg=1\r\nBeach\\=1\r\n",
+                     {"a.jpg", "Beach\\z.jpg"},
+                     {}},
+        RelativeCase{"nowhere", {"C:\\Other\\a.jpg"}, "[Pictures]\r\nBeach\\=1\r\nSub\\a.jpg=1\r\n", {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace imagesaver::testing

@@ -170,6 +170,26 @@ TEST_F(LoadSettings, PositionInRangeAndOutOfIt) {
   }
 }
 
+// A background picture the saver took along is found beside it, as moved
+// media are; one that is where the file says, or nowhere, stays as read.
+TEST_F(LoadSettings, MovedBackgroundIsFoundBesideTheSaver) {
+  registry.SetDefault("Software\\Bramwick\\DaskelPro", std::string("D:\\Builder"));
+  fs.AddFile("C:\\Savers\\back.jpg");
+  fs.AddFile("C:\\Savers\\tiles.png");
+  fs.AddFile("D:\\Builder\\tiles.png");
+  for (auto [written, expected] : std::vector<std::pair<const char*, const char*>>{
+           {"back.jpg", "C:\\Savers\\back.jpg"},
+           {"E:\\Old\\back.jpg", "C:\\Savers\\back.jpg"},
+           {"tiles.png", "D:\\Builder\\tiles.png"},
+           {"gone.jpg", "D:\\Builder\\gone.jpg"},
+           {"E:\\Old\\gone.jpg", "E:\\Old\\gone.jpg"}}) {
+    fs.AddFile("C:\\Savers\\Sea Views.002", std::string("[Set]\r\nBack_Image_Filename=") + written + "\r\n");
+    auto saver = MakeSaver();
+    saver->PrepareSaver();
+    EXPECT_EQ(saver->Settings.Back_Image_Filename, expected) << written;
+  }
+}
+
 TEST_F(LoadSettings, BackgroundFileWithDriveStaysWhole) {
   auto saver = Prepared("[Set]\r\nBack_Image_Filename=D:\\pics\\back.jpg\r\nImageInterval=ten\r\n");
   EXPECT_EQ(saver->Settings.Back_Image_Filename, "D:\\pics\\back.jpg");

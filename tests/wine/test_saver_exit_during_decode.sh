@@ -24,26 +24,29 @@ PY
   printf '[Pictures]\nfirst.jpg=1\nhuge.png=1\n'
 } | write_settings
 
-# busy: the saver's processes used at least a tenth of a second of processor
-# time in the last half second, as only the decode ahead makes it work
-# between two transitions (the machine may be busy with others too).
-cpu_ticks() {
-  local total=0 p
+# decoding: a thread other than a process's main one (which draws the
+# transitions) used at least 50 ms of processor time in the last 200 ms.
+# Only the decode ahead works off the main thread here; watching from the
+# start, whatever the machine's speed, finds it at work however soon the
+# first picture is on screen.
+worker_ticks() {
+  local total=0 p t
   for p in $(pgrep -f 'Sea Views.scr'); do
-    total=$((total + $(awk '{print $14 + $15}' "/proc/$p/stat" 2>/dev/null || echo 0)))
+    for t in /proc/"$p"/task/*; do
+      [ "${t##*/}" = "$p" ] && continue
+      total=$((total + $(awk '{print $14 + $15}' "$t/stat" 2>/dev/null || echo 0)))
+    done
   done
   echo "$total"
 }
-busy() {
+decoding() {
   local a b
-  a=$(cpu_ticks); sleep 0.5; b=$(cpu_ticks)
-  [ $((b - a)) -ge $(( $(getconf CLK_TCK) / 10 )) ]
+  a=$(worker_ticks); sleep 0.2; b=$(worker_ticks)
+  [ $((b - a)) -ge $(( $(getconf CLK_TCK) / 20 )) ]
 }
 
 start_fullscreen /s
-first_on_screen() { shot "$TEST_TMP/first.png"; [ "$(colours "$TEST_TMP/first.png")" -gt 100 ]; }
-wait_until 120 first_on_screen || { echo "the first picture never showed"; exit 1; }
-wait_until 60 busy || { echo "the saver never got busy preparing the next picture"; exit 1; }
+wait_until 120 decoding || { echo "the saver never got busy preparing the next picture"; exit 1; }
 
 now() { date +%s%N; }
 t0=$(now)

@@ -1,9 +1,11 @@
 // The Windows saver's entry point: the host services of this system in one
 // bundle, handed to the shared start-up.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SaverMain/SaverMain.h"
+#include "base/AsciiText.h"
 #include "platform/win32/MciMediaPlayer.h"
 #include "platform/win32/SettingsDialogShell.h"
 #include "platform/win32/Win32DynamicLibrary.h"
@@ -30,6 +32,24 @@ std::string ProgramFileName() {
     }
     name.resize(name.size() * 2);
   }
+}
+
+// A 32-bit saver started from the system folder of 64-bit Windows (where
+// the Screen Saver settings list savers) would find the 32-bit system folder
+// in its place whenever it opens a file there: its settings file, its
+// pictures and its MPEG library are reached through the folder's other name.
+std::string ReachableProgramFileName(const std::string& name) {
+  BOOL wow64 = FALSE;
+  if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64) return name;
+  char system[MAX_PATH], windows[MAX_PATH];
+  const UINT systemLength = GetSystemDirectoryA(system, MAX_PATH);
+  const UINT windowsLength = GetSystemWindowsDirectoryA(windows, MAX_PATH);
+  if (systemLength == 0 || systemLength >= MAX_PATH || windowsLength == 0 || windowsLength >= MAX_PATH) return name;
+  const std::size_t slash = name.find_last_of('\\');
+  if (slash == std::string::npos || !imagesaver::SameText(std::string_view(name).substr(0, slash), system)) return name;
+  std::string reachable = windows;
+  if (reachable.back() != '\\') reachable += '\\';
+  return reachable + "Sysnative" + name.substr(slash);
 }
 
 std::vector<std::string> Arguments() {
@@ -76,7 +96,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                      temp,      &text,        libraries, mediaPlayers, password, shell, windows};
   host.MpegLibraryBesideProgram = true;
   host.Dates = &dates;
-  const int code = SaverMain(host, ProgramFileName(), Arguments());
+  const int code = SaverMain(host, ReachableProgramFileName(ProgramFileName()), Arguments());
   // A worker may still be preparing a picture: the process ends now, with
   // it, instead of waiting for it or taking down the services and the
   // runtime under it. The window, the show and the music have closed; the
