@@ -82,8 +82,8 @@ bash scripts/wine-tests.sh --build build/win32 --prefix 32 test_saver_password.s
 
 step "benchmark ratios (short run)"
 build/native/tools/imagesaver-bench --benchmark_min_time=0.05 2>/dev/null | sed -n '/^Ratio/,$p'
-python3 tools/bench/folder_listing.py build/native/tools/imagesaver-headless --check
-python3 tools/bench/tree_listing.py build/native/imagesaver --check
+python3 tools/bench/listing.py folders build/native/tools/imagesaver-headless --check
+python3 tools/bench/listing.py tree build/native/imagesaver --check
 
 step "all tests passed"
 printf '%s\n' "${stages[@]}"

@@ -170,3 +170,39 @@ handled_all_input() {
   wait_until 60 repainted "$1"
 }
 repainted() { shot "$1"; [ "$(colours "$1")" -gt 1 ]; }
+
+# start_xscreensaver HOME CONFIGURATION-LINES...: the real xscreensaver on
+# this display with HOME as its home and a configuration of the lines given
+# (after the ones every test wants), running a copy of the program as
+# $imagesaver. xscreensaver launches no hack as root: it runs as nobody,
+# against a display that lets anybody in (start_xvfb ... -ac); nobody runs
+# a copy of the program from the test's folder, as the build tree may lie in
+# a folder only its owner can enter. Returns once xscreensaver answers.
+xs_home=""
+xs_pid=""
+as_nobody() { runuser -u nobody -- env HOME="$xs_home" DISPLAY="$DISPLAY" "$@"; }
+start_xscreensaver() {
+  command -v xscreensaver >/dev/null || { echo "xscreensaver is not installed"; return 1; }
+  xs_home=$1
+  shift
+  mkdir -p "$xs_home" "$TEST_TMP/bin"
+  cp "$IMAGESAVER_NATIVE/imagesaver" "$TEST_TMP/bin/imagesaver"
+  imagesaver=$TEST_TMP/bin/imagesaver
+  chmod -R a+rX "$TEST_TMP"
+  chmod a+x "$(dirname "$TEST_TMP")"
+  {
+    printf '%s\n' "mode: one" "selected: 0" "timeout: 0:30:00" "lock: False" "splash: False" \
+      "fade: False" "unfade: False"
+    printf '%s\n' "$@"
+  } >"$xs_home/.xscreensaver"
+  chown -R nobody "$xs_home"
+  as_nobody xscreensaver -no-splash >"$TEST_TMP/xscreensaver.log" 2>&1 &
+  xs_pid=$!
+  trap 'as_nobody xscreensaver-command -exit >/dev/null 2>&1; kill $xs_pid 2>/dev/null || true; stop_all' EXIT
+  xscreensaver_answers() { as_nobody xscreensaver-command -version >/dev/null 2>&1; }
+  wait_until 30 xscreensaver_answers || { echo "FAIL: xscreensaver does not answer"; cat "$TEST_TMP/xscreensaver.log"; return 1; }
+}
+
+# The hack xscreensaver started, by its program.
+hack() { pgrep -u nobody -f "$imagesaver" >/dev/null; }
+hack_gone() { ! hack; }
