@@ -189,6 +189,16 @@ INSTANTIATE_TEST_SUITE_P(Properties, AvifTurns,
                                            TurnCase{1, 0, kRed, kBlue, kGreen, kWhite, true},
                                            TurnCase{1, 1, kWhite, kGreen, kBlue, kRed, true}));
 
+// cjxl keeps a JPEG's EXIF orientation in the stream it makes of the JPEG.
+TEST(JxlDecoder, ShowsAPictureTurnedAsTheFileSays) {
+  const TBitmap stored = Quadrants(64, 32, kRed, kGreen, kBlue, kWhite);
+  const TBitmap b = DecodeJxl(EncodeJxlFrom(EncodeJpeg(stored, {.quality = 95, .orientation = 6}), ".jpg"), kBack);
+  ASSERT_EQ(b.Width(), 32);
+  ASSERT_EQ(b.Height(), 64);
+  // Turned clockwise to show.
+  ExpectQuadrants(b, {kBlue, kRed, kWhite, kGreen}, "orientation 6");
+}
+
 TEST(AvifDecoder, TurnedPicturesAreFittedAfterTurning) {
   const TBitmap stored = Quadrants(64, 32, kRed, kGreen, kBlue, kWhite);
   const std::string file = EncodeAvif(stored, {.quantizer = 10, .irot = 1});
