@@ -39,6 +39,9 @@ native=(
   xserver-xephyr x11-xserver-utils
   libjpeg62-turbo-dev libgif-dev libpng-dev libwebp-dev libheif-dev libpixman-1-dev libmpg123-dev libout123-0
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  # AVIF (libavif, with dav1d decoding) and JPEG XL; the tests make their
+  # files with Debian's own encoders and check them against its decoders.
+  libavif-dev libdav1d-dev libjxl-dev libavif-bin libjxl-tools
   # The native X11 saver: Xlib with shared memory images, RandR and Xinerama,
   # libsndfile for its music; the real xscreensaver for its tests.
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libsndfile1-dev xscreensaver

@@ -11,6 +11,12 @@
 #if IMAGESAVER_HEIF
 #include "Daskelscreen/HeifDecoder.h"
 #endif
+#if IMAGESAVER_AVIF
+#include "Daskelscreen/AvifDecoder.h"
+#endif
+#if IMAGESAVER_JXL
+#include "Daskelscreen/JxlDecoder.h"
+#endif
 
 namespace imagesaver {
 namespace {
@@ -31,6 +37,14 @@ constexpr Names kWebpMasks[] = {"*.webp"};
 constexpr Names kHeifExtensions[] = {".HEIC", ".HEIF"};
 constexpr Names kHeifMasks[] = {"*.heic", "*.heif"};
 #endif
+#if IMAGESAVER_AVIF
+constexpr Names kAvifExtensions[] = {".AVIF"};
+constexpr Names kAvifMasks[] = {"*.avif"};
+#endif
+#if IMAGESAVER_JXL
+constexpr Names kJxlExtensions[] = {".JXL"};
+constexpr Names kJxlMasks[] = {"*.jxl"};
+#endif
 
 TBitmap Jpeg(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
   return DecodeJpeg(d, n, r.fit, r.cancel);
@@ -50,6 +64,16 @@ TBitmap Heif(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
   return DecodeHeif(d, n, r.background, r.fit, r.cancel);
 }
 #endif
+#if IMAGESAVER_AVIF
+TBitmap Avif(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
+  return DecodeAvif(d, n, r.background, r.fit, r.cancel);
+}
+#endif
+#if IMAGESAVER_JXL
+TBitmap Jxl(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
+  return DecodeJxl(d, n, r.background, r.fit, r.cancel);
+}
+#endif
 
 // JPEG, GIF and BMP in the order folders have always been searched; the
 // newer formats after them.
@@ -61,6 +85,12 @@ constexpr PictureFormat kFormats[] = {
     {"WebP", kWebpExtensions, kWebpMasks, Webp, false},
 #if IMAGESAVER_HEIF
     {"HEIC", kHeifExtensions, kHeifMasks, Heif, false},
+#endif
+#if IMAGESAVER_AVIF
+    {"AVIF", kAvifExtensions, kAvifMasks, Avif, false},
+#endif
+#if IMAGESAVER_JXL
+    {"JPEG XL", kJxlExtensions, kJxlMasks, Jxl, false},
 #endif
 };
 

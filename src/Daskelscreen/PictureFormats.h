@@ -26,8 +26,8 @@ struct DecodeRequest {
   // come in order (the fit step then has nothing left to do).
   const FitRequest* fit = nullptr;
   // Once set, the decoder stops within a few rows, with a PictureError (a
-  // HEIC picture only once its library has made it: the library cannot be
-  // stopped).
+  // HEIC or AVIF picture only once its library has made it: the HEVC and AV1
+  // decoders cannot be stopped).
   const std::atomic<bool>* cancel = nullptr;
 };
 

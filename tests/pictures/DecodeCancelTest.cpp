@@ -117,13 +117,21 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return EncodeWebp(PhotoLike(kW, kH, 4), {.alpha = SomeAlpha(), .laterFrames = {PhotoLike(kW, kH, 5)}}); }, {}},
         CancelCase{"heic", ".heic", [] { return EncodeHeif(PhotoLike(kW, kH, 6)); }, {}},
         CancelCase{"heic_alpha", ".heic", [] { return EncodeHeif(PhotoLike(kW, kH, 6), {.alpha = SomeAlpha()}); }, {}},
+        CancelCase{"avif", ".avif", [] { return EncodeAvif(PhotoLike(kW, kH, 7)); }, {}},
+        CancelCase{"avif_alpha_turned", ".avif",
+                   [] { return EncodeAvif(PhotoLike(kW, kH, 7), {.alpha = SomeAlpha(), .irot = 1}); }, {}},
+        CancelCase{"jxl", ".jxl", [] { return EncodeJxl(PhotoLike(kW, kH, 8)); }, {}},
+        CancelCase{"jxl_lossless_alpha", ".jxl",
+                   [] { return EncodeJxl(PhotoLike(kW, kH, 8), {.distance = 0, .alpha = SomeAlpha()}); }, {}},
         // Fitted as they are decoded.
         CancelCase{"gif_fitted", ".gif", [] { return Gif(false); }, {90, 70, false}},
         CancelCase{"bmp_fitted", ".bmp", [] { return WriteBmp(PhotoLike(kW, kH, 2)); }, {90, 70, false}},
         CancelCase{"png_alpha_fitted", ".png",
                    [] { return EncodePng(PhotoLike(kW, kH, 3), {.colorType = 6, .alpha = SomeAlpha()}); }, {90, 70, false}},
         CancelCase{"webp_lossy_fitted", ".webp", [] { return EncodeWebp(PhotoLike(kW, kH, 4)); }, {90, 70, false}},
-        CancelCase{"heic_fitted", ".heic", [] { return EncodeHeif(PhotoLike(kW, kH, 6)); }, {90, 70, false}}),
+        CancelCase{"heic_fitted", ".heic", [] { return EncodeHeif(PhotoLike(kW, kH, 6)); }, {90, 70, false}},
+        CancelCase{"avif_fitted", ".avif", [] { return EncodeAvif(PhotoLike(kW, kH, 7)); }, {90, 70, false}},
+        CancelCase{"jxl_fitted", ".jxl", [] { return EncodeJxl(PhotoLike(kW, kH, 8)); }, {90, 70, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WorkCase {

@@ -105,7 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"webp_animation", ".webp",
                 [] { return EncodeWebp(PhotoLike(kW, kH, 2), {.alpha = SomeAlpha(), .laterFrames = {PhotoLike(kW, kH, 3)}}); }},
         FitCase{"heic", ".heic", [] { return EncodeHeif(PhotoLike(kW, kH, 4)); }},
-        FitCase{"heic_alpha", ".heic", [] { return EncodeHeif(PhotoLike(kW, kH, 4), {.alpha = SomeAlpha()}); }}),
+        FitCase{"heic_alpha", ".heic", [] { return EncodeHeif(PhotoLike(kW, kH, 4), {.alpha = SomeAlpha()}); }},
+        FitCase{"avif", ".avif", [] { return EncodeAvif(PhotoLike(kW, kH, 5)); }},
+        FitCase{"avif_alpha_10bit", ".avif",
+                [] { return EncodeAvif(PhotoLike(kW, kH, 5), {.depth = 10, .alpha = SomeAlpha()}); }},
+        FitCase{"avif_turned", ".avif", [] { return EncodeAvif(PhotoLike(kW, kH, 5), {.irot = 3}); }},
+        FitCase{"jxl", ".jxl", [] { return EncodeJxl(PhotoLike(kW, kH, 6)); }},
+        FitCase{"jxl_alpha", ".jxl", [] { return EncodeJxl(PhotoLike(kW, kH, 6), {.alpha = SomeAlpha()}); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

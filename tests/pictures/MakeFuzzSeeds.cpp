@@ -138,5 +138,19 @@ int main(int argc, char** argv) {
   Write(heif, "alpha.heic", EncodeHeif(photo, {.quality = 50, .alpha = alpha}));
   // An item location table of extents that take no bytes: refused before any other box is read.
   Write(heif, "location-table-of-empty-extents.heic", HeifLocationBomb(3, 4));
+
+  const auto avif = root / "avif";
+  Write(avif, "420.avif", EncodeAvif(photo, {.quantizer = 40}));
+  Write(avif, "444_10bit_alpha.avif", EncodeAvif(photo, {.quantizer = 40, .yuv = "444", .depth = 10, .alpha = alpha}));
+  Write(avif, "grey_turned_mirrored.avif", EncodeAvif(photo, {.quantizer = 40, .yuv = "400", .irot = 1, .imir = 0}));
+  Write(avif, "sequence.avif", EncodeAvif(photo, {.quantizer = 40, .laterFrames = {PhotoLike(24, 16, 6)}}));
+
+  const auto jxl = root / "jxl";
+  Write(jxl, "lossy.jxl", EncodeJxl(photo, {.distance = 2}));
+  Write(jxl, "lossless_alpha.jxl", EncodeJxl(photo, {.distance = 0, .alpha = alpha}));
+  GifFrame first = f, second = f;
+  first.delay = second.delay = 10;
+  for (auto& i : second.indices) i = static_cast<std::uint8_t>((i + 1) % 4);
+  Write(jxl, "animation.jxl", EncodeJxlFrom(EncodeGif({9, 10, palette, {first, second}}), ".gif"));
   return 0;
 }

@@ -365,7 +365,8 @@ TEST(PictureFormats, ExtensionsChooseTheDecoderWhateverTheirCase) {
   };
   for (const Case& c : {Case{"C:\\P\\a.jpg", "JPEG"}, Case{"a.JPEG", "JPEG"}, Case{"b.Gif", "GIF"},
                         Case{"c.bmp", "BMP"}, Case{"d.PNG", "PNG"}, Case{"e.webp", "WebP"},
-                        Case{"f.HEIC", "HEIC"}, Case{"g.heif", "HEIC"}, Case{"h.tif", nullptr},
+                        Case{"f.HEIC", "HEIC"}, Case{"g.heif", "HEIC"}, Case{"i.avif", "AVIF"},
+                        Case{"j.JXL", "JPEG XL"}, Case{"h.tif", nullptr},
                         Case{"C:\\x.png\\noext", nullptr}, Case{"png", nullptr}}) {
     const PictureFormat* f = FormatOfFile(c.file);
     EXPECT_EQ(f ? std::string(f->name) : std::string("unknown"), c.format ? c.format : "unknown") << c.file;
@@ -376,7 +377,8 @@ TEST(PictureFormats, FoldersAreSearchedJpegGifBmpFirstThenTheNewerFormats) {
   std::vector<std::string> masks;
   for (const PictureFormat& f : PictureFormats())
     for (std::string_view m : f.folderMasks) masks.emplace_back(m);
-  EXPECT_EQ(masks, (std::vector<std::string>{"*.jpg", "*.gif", "*.bmp", "*.png", "*.webp", "*.heic", "*.heif"}));
+  EXPECT_EQ(masks, (std::vector<std::string>{"*.jpg", "*.gif", "*.bmp", "*.png", "*.webp", "*.heic", "*.heif",
+                                              "*.avif", "*.jxl"}));
 }
 
 }  // namespace

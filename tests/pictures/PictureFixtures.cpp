@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <stdexcept>
 
@@ -196,8 +200,10 @@ std::string EncodeGif(const GifSpec& layout) {
   ColorMapObject* global = MakeMap(layout.palette);
   EGifPutScreenDesc(gif, layout.screenWidth, layout.screenHeight, 8, 0, global);
   for (const GifFrame& f : layout.frames) {
-    if (f.transparent >= 0) {
-      const GifByteType gce[4] = {1, 0, 0, static_cast<GifByteType>(f.transparent)};
+    if (f.transparent >= 0 || f.delay > 0) {
+      const GifByteType gce[4] = {static_cast<GifByteType>(f.transparent >= 0 ? 1 : 0),
+                                  static_cast<GifByteType>(f.delay & 0xFF), static_cast<GifByteType>(f.delay >> 8),
+                                  static_cast<GifByteType>(f.transparent >= 0 ? f.transparent : 0)};
       EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
     }
     ColorMapObject* local = MakeMap(f.localPalette);
@@ -547,6 +553,84 @@ int InChildWithMemoryLimit(std::uint64_t bytes, const std::function<int()>& body
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+namespace {
+
+// A folder of its own for one run of a tool, removed afterwards.
+struct ToolFolder {
+  std::filesystem::path path;
+  ToolFolder() {
+    std::string name = (std::filesystem::temp_directory_path() / "imagesaver-tool-XXXXXX").string();
+    if (!mkdtemp(name.data())) throw std::runtime_error("no temporary folder");
+    path = name;
+  }
+  ~ToolFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::string Write(const std::string& name, const std::string& data) const {
+    std::ofstream(path / name, std::ios::binary) << data;
+    return (path / name).string();
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(path / name, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  void Run(const std::string& command) const {
+    const std::string quiet = command + " >'" + (path / "log").string() + "' 2>&1";
+    if (std::system(quiet.c_str()) != 0) throw std::runtime_error(command + " failed: " + Read("log"));
+  }
+};
+
+std::string PngOf(const TBitmap& picture, const std::vector<std::uint8_t>& alpha) {
+  return alpha.empty() ? EncodePng(picture) : EncodePng(picture, {.colorType = 6, .alpha = alpha});
+}
+
+}  // namespace
+
+std::string EncodeAvif(const TBitmap& picture, const AvifOptions& o) {
+  const ToolFolder dir;
+  std::string command = "avifenc --jobs 1 --speed 8 --depth " + std::to_string(o.depth);
+  if (o.lossless) command += " --lossless";
+  else command += std::string(" --yuv ") + o.yuv + " --min " + std::to_string(o.quantizer) + " --max " +
+                  std::to_string(o.quantizer) + " --minalpha 0 --maxalpha 0";
+  if (o.irot >= 0) command += " --irot " + std::to_string(o.irot);
+  if (o.imir >= 0) command += " --imir " + std::to_string(o.imir);
+  command += " '" + dir.Write("f0.png", PngOf(picture, o.alpha)) + "'";
+  for (std::size_t i = 0; i < o.laterFrames.size(); ++i)
+    command += " '" + dir.Write("f" + std::to_string(i + 1) + ".png", PngOf(o.laterFrames[i], o.alpha)) + "'";
+  dir.Run(command + " '" + (dir.path / "out.avif").string() + "'");
+  return dir.Read("out.avif");
+}
+
+std::string EncodeJxlFrom(const std::string& file, const char* extension, double distance) {
+  const ToolFolder dir;
+  std::ostringstream d;
+  d << distance;
+  dir.Run("cjxl '" + dir.Write(std::string("in") + extension, file) + "' '" + (dir.path / "out.jxl").string() +
+          "' --distance " + d.str() + " --effort 3 --num_threads 0");
+  return dir.Read("out.jxl");
+}
+
+std::string EncodeJxl(const TBitmap& picture, const JxlOptions& o) {
+  const ToolFolder dir;
+  std::ostringstream d;
+  d << o.distance;
+  dir.Run("cjxl '" + dir.Write("in.png", PngOf(picture, o.alpha)) + "' '" + (dir.path / "out.jxl").string() +
+          "' --distance " + d.str() + " --effort " + std::to_string(o.effort) + " --num_threads 0");
+  return dir.Read("out.jxl");
+}
+
+std::string DecodeWithTool(const char* tool, const std::string& file, const char* extension) {
+  const ToolFolder dir;
+  // At 8 bits a sample, as the saver shows them.
+  const std::string depth = std::string(tool) == "djxl" ? " --bits_per_sample=8" : " --depth 8";
+  dir.Run(std::string(tool) + depth + " '" + dir.Write(std::string("in") + extension, file) + "' '" +
+          (dir.path / "out.png").string() + "'");
+  return dir.Read("out.png");
 }
 
 }  // namespace imagesaver::fixtures

@@ -42,6 +42,7 @@ struct GifFrame {
   std::vector<TColor> localPalette;   // empty: use the global one
   bool interlaced = false;
   int transparent = -1;               // index, or -1 for none
+  int delay = 0;                      // hundredths of a second it shows
 };
 struct GifSpec {
   int screenWidth = 0, screenHeight = 0;
@@ -92,6 +93,31 @@ struct HeifOptions {
 };
 // Through libheif's HEVC encoder; throws when the library has none.
 std::string EncodeHeif(const TBitmap& picture, const HeifOptions& options = {});
+
+// Files made by Debian's own command-line encoders (avifenc, cjxl), and
+// pictures decoded by its decoders (avifdec, djxl) as the PNG files they
+// write; each throws when the tool is missing or fails.
+struct AvifOptions {
+  bool lossless = false;
+  int quantizer = 20;                 // 0..63, 0 lossless
+  const char* yuv = "420";            // 444, 422, 420, 400
+  int depth = 8;                      // 8, 10, 12
+  std::vector<std::uint8_t> alpha;    // one per pixel (of every frame); empty: no alpha
+  std::vector<TBitmap> laterFrames;   // more frames make an image sequence
+  int irot = -1;                      // quarter turns anticlockwise; -1: no rotation property
+  int imir = -1;                      // 0 top to bottom, 1 left to right; -1: no mirror property
+};
+std::string EncodeAvif(const TBitmap& picture, const AvifOptions& options = {});
+struct JxlOptions {
+  double distance = 1.0;              // 0: lossless
+  int effort = 3;
+  std::vector<std::uint8_t> alpha;    // one per pixel; empty: no alpha
+};
+std::string EncodeJxl(const TBitmap& picture, const JxlOptions& options = {});
+// A JPEG XL file made from another file cjxl reads (a GIF animation among them).
+std::string EncodeJxlFrom(const std::string& file, const char* extension, double distance = 0);
+// What avifdec or djxl make of a file: the PNG they write.
+std::string DecodeWithTool(const char* tool, const std::string& file, const char* extension);
 
 // Pieces of ISO base media files (HEIF among them): a big-endian number of
 // the given bytes, a box, and a full box (version, then flags of 0).

@@ -63,15 +63,16 @@ TEST_F(MediaLists, PictureFolderExpandsJpegThenGifThenBmpSorted) {
             (TStringList{"C:\\Pics\\a.jpg", "C:\\Pics\\b.JPG", "C:\\Pics\\c.gif", "C:\\Pics\\d.bmp"}));
 }
 
-TEST_F(MediaLists, PictureFolderAddsPngWebpAndHeicAfterTheOlderFormats) {
+TEST_F(MediaLists, PictureFolderAddsPngWebpHeicAvifAndJpegXlAfterTheOlderFormats) {
   for (const char* f : {"C:\\Pics\\e.heic", "C:\\Pics\\a.webp", "C:\\Pics\\b.png", "C:\\Pics\\z.jpg",
                         "C:\\Pics\\y.bmp", "C:\\Pics\\c.HEIF", "C:\\Pics\\d.PNG", "C:\\Pics\\x.gif",
-                        "C:\\Pics\\f.tiff"})
+                        "C:\\Pics\\f.tiff", "C:\\Pics\\h.jxl", "C:\\Pics\\g.AVIF", "C:\\Pics\\a.avif"})
     fs.AddFile(f);
   auto saver = Load("[Pictures]\r\nC:\\Pics\\=1\r\n");
   EXPECT_EQ(saver->Settings.PictureList,
             (TStringList{"C:\\Pics\\z.jpg", "C:\\Pics\\x.gif", "C:\\Pics\\y.bmp", "C:\\Pics\\b.png",
-                         "C:\\Pics\\d.PNG", "C:\\Pics\\a.webp", "C:\\Pics\\e.heic", "C:\\Pics\\c.HEIF"}));
+                         "C:\\Pics\\d.PNG", "C:\\Pics\\a.webp", "C:\\Pics\\e.heic", "C:\\Pics\\c.HEIF",
+                         "C:\\Pics\\a.avif", "C:\\Pics\\g.AVIF", "C:\\Pics\\h.jxl"}));
 }
 
 TEST_F(MediaLists, FolderWithoutBackslashIsDroppedUnlessAFallbackFileHasItsName) {

@@ -26,7 +26,8 @@ dpkg-deb -c "$deb" | awk '$1 ~ /^-/ && $2 != "root/root" {bad=1} END {exit bad}'
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libc6 libx11-6 libxrandr2 libjpeg62-turbo libpng16-16 libfreetype6 libmpg123-0 libout123-0 libsndfile1; do
+for library in libc6 libx11-6 libxrandr2 libjpeg62-turbo libpng16-16 libfreetype6 libmpg123-0 libout123-0 libsndfile1 \
+    libavif15 libjxl0.7; do
   grep -q "\b$library\b" <<<"$depends" || { echo "FAIL: no dependency on $library"; exit 1; }
 done
 [ "$(dpkg-deb -f "$deb" Package)" = imagesaver ] || { echo "FAIL: package name"; exit 1; }
