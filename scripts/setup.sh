@@ -39,6 +39,8 @@ native=(
   xserver-xephyr x11-xserver-utils
   libjpeg62-turbo-dev libgif-dev libpng-dev libwebp-dev libheif-dev libpixman-1-dev libmpg123-dev libout123-0
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  # Colour profiles: lcms2, and Debian's profiles the tests make wide-gamut pictures with.
+  liblcms2-dev colord-data
   # The native X11 saver: Xlib with shared memory images, RandR and Xinerama,
   # libsndfile for its music; the real xscreensaver for its tests.
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libsndfile1-dev xscreensaver
