@@ -62,8 +62,8 @@ TPreparedPicture PreparePicture(IFileSystem* files, const std::string& fileName,
       if (size.cx != b.Width() || size.cy != b.Height()) b = ResampleArea(b, size.cx, size.cy, cancel);
     }
     // After the fit: a fitted picture has a fraction of the pixels of a
-    // large photo, and averaging before the conversion differs from
-    // averaging after it by far less than a step of a colour.
+    // large photo, and averaging before the conversion instead of after it
+    // shows only where colours change sharply, and there by little.
     ManageColours(b, colour, request.colour.get(), cancel);
     if (request.fit) {
       const int W = request.control.width, H = request.control.height;
