@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include <lcms2.h>
 
@@ -81,6 +82,113 @@ cmsHPROFILE DescribedProfile(cmsContext ctx, const ColourDescription& d) {
 
 bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
 
+// Between two profiles that are each three curves and a matrix, as nearly
+// every RGB profile of a picture or a display is, the conversion is done
+// with tables of our own: lcms2's general pipeline costs several times as
+// much a pixel, which a large photo's preparation would notice. The curves
+// are read as the library reads them; the matrices take the colours
+// through the connection space.
+class MatrixShaper {
+ public:
+  bool Build(cmsHPROFILE in, cmsHPROFILE out) {
+    double from[3][3], to[3][3];
+    cmsToneCurve* inCurves[3];
+    cmsToneCurve* outCurves[3];
+    if (!Read(in, LCMS_USED_AS_INPUT, from, inCurves) || !Read(out, LCMS_USED_AS_OUTPUT, to, outCurves)) return false;
+    double back[3][3];
+    if (!Invert(to, back)) return false;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double v = 0;
+        for (int k = 0; k < 3; ++k) v += back[i][k] * from[k][j];
+        // Real pairs of spaces stay well inside this; the sums below
+        // cannot overflow then.
+        if (!std::isfinite(v) || std::fabs(v) > kLargestCoefficient) return false;
+        matrix_[i][j] = static_cast<std::int32_t>(std::lround(v * kOne));
+      }
+    for (int c = 0; c < 3; ++c) {
+      for (int v = 0; v < 256; ++v) {
+        const float l = cmsEvalToneCurveFloat(inCurves[c], static_cast<float>(v) / 255.0f);
+        toLinear_[c][v] = static_cast<std::int32_t>(std::lround(std::clamp(std::isfinite(l) ? l : 0.0f, 0.0f, 1.0f) * kSteps));
+      }
+      // Profiles mostly share one curve among the three channels.
+      if (c > 0 && outCurves[c] == outCurves[c - 1]) {
+        std::memcpy(fromLinear_[c], fromLinear_[c - 1], sizeof fromLinear_[c]);
+        continue;
+      }
+      cmsToneCurve* reverse = cmsReverseToneCurve(outCurves[c]);
+      if (!reverse) return false;
+      for (int i = 0; i <= kSteps; ++i) {
+        const float e = cmsEvalToneCurveFloat(reverse, static_cast<float>(i) / kSteps);
+        fromLinear_[c][i] = static_cast<std::uint8_t>(std::lround(std::clamp(std::isfinite(e) ? e : 0.0f, 0.0f, 1.0f) * 255));
+      }
+      cmsFreeToneCurve(reverse);
+    }
+    return true;
+  }
+
+  // Rows of blue-green-red pixels, in place.
+  void Convert(std::uint8_t* p, int width) const {
+    for (int x = 0; x < width; ++x, p += 3) {
+      const std::int32_t r = toLinear_[0][p[2]], g = toLinear_[1][p[1]], b = toLinear_[2][p[0]];
+      std::uint8_t out[3];
+      for (int c = 0; c < 3; ++c) {
+        std::int32_t v = (matrix_[c][0] * r + matrix_[c][1] * g + matrix_[c][2] * b + kOne / 2) >> kShift;
+        v = v < 0 ? 0 : v > kSteps ? kSteps : v;
+        out[c] = fromLinear_[c][v];
+      }
+      p[0] = out[2];
+      p[1] = out[1];
+      p[2] = out[0];
+    }
+  }
+
+ private:
+  // Steps of the linear light the output curves are tabulated at: a step
+  // is under one level of an sRGB display near black, where its curve is
+  // steepest, and the three tables stay in the processor's nearest cache.
+  static constexpr int kSteps = 8191;
+  // The matrix in fixed point: three products of a coefficient up to
+  // kLargestCoefficient and a linear value up to kSteps fit 32 bits.
+  static constexpr int kShift = 13;
+  static constexpr std::int32_t kOne = 1 << kShift;
+  static constexpr double kLargestCoefficient = 4.0;
+
+  // The colorants (columns: red, green, blue) and curves of a profile that
+  // has nothing but those for the way it is used.
+  static bool Read(cmsHPROFILE h, int usedAs, double m[3][3], cmsToneCurve* curves[3]) {
+    if (!cmsIsMatrixShaper(h) || cmsIsCLUT(h, INTENT_PERCEPTUAL, usedAs)) return false;
+    const cmsTagSignature colorants[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+    const cmsTagSignature trcs[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    for (int c = 0; c < 3; ++c) {
+      const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(h, colorants[c]));
+      curves[c] = static_cast<cmsToneCurve*>(cmsReadTag(h, trcs[c]));
+      if (!xyz || !curves[c]) return false;
+      m[0][c] = xyz->X;
+      m[1][c] = xyz->Y;
+      m[2][c] = xyz->Z;
+    }
+    return true;
+  }
+
+  static bool Invert(const double m[3][3], double out[3][3]) {
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    if (!std::isfinite(det) || std::fabs(det) < 1e-9) return false;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        const int a = (j + 1) % 3, b = (j + 2) % 3, c = (i + 1) % 3, d = (i + 2) % 3;
+        out[i][j] = (m[a][c] * m[b][d] - m[a][d] * m[b][c]) / det;
+      }
+    return true;
+  }
+
+  std::int32_t toLinear_[3][256];
+  std::int32_t matrix_[3][3];
+  std::uint8_t fromLinear_[3][kSteps + 1];
+};
+
 // Rows converted between looks at the cancel flag.
 constexpr int kRowsAtOnce = 64;
 
@@ -135,9 +243,16 @@ bool ConvertColours(TBitmap& bitmap, const ColourInfo& source, const ColourTarge
   out.h = OpenRgbProfile(ctx.c, target.displayProfile);
   if (!out.h) out.h = cmsCreate_sRGBProfileTHR(ctx.c);
   if (!out.h) return false;
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (auto tables = std::make_unique<MatrixShaper>(); tables->Build(in.h, out.h)) {
+    for (int y = 0; y < h; ++y) {
+      if (y % kRowsAtOnce == 0) StopIfCancelled(cancel, "colour conversion");
+      tables->Convert(bitmap.Row(y), w);
+    }
+    return true;
+  }
   const Transform t{cmsCreateTransformTHR(ctx.c, in.h, TYPE_BGR_8, out.h, TYPE_BGR_8, INTENT_PERCEPTUAL, 0)};
   if (!t.h) return false;
-  const int w = bitmap.Width(), h = bitmap.Height();
   const auto stride = static_cast<cmsUInt32Number>(bitmap.Stride());
   for (int y = 0; y < h; y += kRowsAtOnce) {
     StopIfCancelled(cancel, "colour conversion");
