@@ -252,7 +252,9 @@ TEST_P(CodePoints, NameColoursOrNothing) {
   const CodePointCase& c = GetParam();
   const auto d = DescribeCodePoints(c.primaries, c.transfer);
   ASSERT_EQ(d.has_value(), c.described);
-  if (d) EXPECT_EQ(NearSrgb(*d), c.nearSrgb);
+  if (d) {
+    EXPECT_EQ(NearSrgb(*d), c.nearSrgb);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CodePoints,
