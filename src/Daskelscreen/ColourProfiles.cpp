@@ -106,16 +106,24 @@ class MatrixShaper {
         if (!std::isfinite(v) || std::fabs(v) > kLargestCoefficient) return false;
         matrix_[i][j] = static_cast<std::int32_t>(std::lround(v * kOne));
       }
+    // Profiles mostly share one curve among the three channels: the
+    // channels then share one table, which keeps the tables in the
+    // processor's nearest cache.
     for (int c = 0; c < 3; ++c) {
-      for (int v = 0; v < 256; ++v) {
-        const float l = cmsEvalToneCurveFloat(inCurves[c], static_cast<float>(v) / 255.0f);
-        toLinear_[c][v] = static_cast<std::int32_t>(std::lround(std::clamp(std::isfinite(l) ? l : 0.0f, 0.0f, 1.0f) * kSteps));
+      if (c > 0 && inCurves[c] == inCurves[c - 1]) {
+        in_[c] = in_[c - 1];
+      } else {
+        in_[c] = toLinear_[c];
+        for (int v = 0; v < 256; ++v) {
+          const float l = cmsEvalToneCurveFloat(inCurves[c], static_cast<float>(v) / 255.0f);
+          toLinear_[c][v] = static_cast<std::int32_t>(std::lround(std::clamp(std::isfinite(l) ? l : 0.0f, 0.0f, 1.0f) * kSteps));
+        }
       }
-      // Profiles mostly share one curve among the three channels.
       if (c > 0 && outCurves[c] == outCurves[c - 1]) {
-        std::memcpy(fromLinear_[c], fromLinear_[c - 1], sizeof fromLinear_[c]);
+        out_[c] = out_[c - 1];
         continue;
       }
+      out_[c] = fromLinear_[c];
       cmsToneCurve* reverse = cmsReverseToneCurve(outCurves[c]);
       if (!reverse) return false;
       for (int i = 0; i <= kSteps; ++i) {
@@ -130,12 +138,12 @@ class MatrixShaper {
   // Rows of blue-green-red pixels, in place.
   void Convert(std::uint8_t* p, int width) const {
     for (int x = 0; x < width; ++x, p += 3) {
-      const std::int32_t r = toLinear_[0][p[2]], g = toLinear_[1][p[1]], b = toLinear_[2][p[0]];
+      const std::int32_t r = in_[0][p[2]], g = in_[1][p[1]], b = in_[2][p[0]];
       std::uint8_t out[3];
       for (int c = 0; c < 3; ++c) {
         std::int32_t v = (matrix_[c][0] * r + matrix_[c][1] * g + matrix_[c][2] * b + kOne / 2) >> kShift;
         v = v < 0 ? 0 : v > kSteps ? kSteps : v;
-        out[c] = fromLinear_[c][v];
+        out[c] = out_[c][v];
       }
       p[0] = out[2];
       p[1] = out[1];
@@ -146,7 +154,7 @@ class MatrixShaper {
  private:
   // Steps of the linear light the output curves are tabulated at: a step
   // is under one level of an sRGB display near black, where its curve is
-  // steepest, and the three tables stay in the processor's nearest cache.
+  // steepest.
   static constexpr int kSteps = 8191;
   // The matrix in fixed point: three products of a coefficient up to
   // kLargestCoefficient and a linear value up to kSteps fit 32 bits.
@@ -185,8 +193,10 @@ class MatrixShaper {
   }
 
   std::int32_t toLinear_[3][256];
+  const std::int32_t* in_[3];
   std::int32_t matrix_[3][3];
   std::uint8_t fromLinear_[3][kSteps + 1];
+  const std::uint8_t* out_[3];
 };
 
 // Rows converted between looks at the cancel flag.

@@ -102,24 +102,32 @@ void PrepareWithAndWithoutProfile(benchmark::State& state) {
   request.fit = true;
   request.control = FitRequest{1920, 1080, false};
   request.colour = std::make_shared<const ColourTarget>();
+  // Each picture is dropped before the other is prepared, and the two take
+  // turns going first, so that neither finds the memory the other left.
   double with = 0, without = 0;
+  bool taggedFirst = true;
   for (auto _ : state) {
-    const double t0 = ThreadCpuNs();
-    const TPreparedPicture a = PreparePicture(&files, "C:\\Pics\\tagged.jpg", request);
-    benchmark::DoNotOptimize(a.bitmap.Bits());
-    const double t1 = ThreadCpuNs();
-    state.PauseTiming();
-    const double t2 = ThreadCpuNs();
-    const TPreparedPicture b = PreparePicture(&files, "C:\\Pics\\plain.jpg", request);
-    benchmark::DoNotOptimize(b.bitmap.Bits());
-    const double t3 = ThreadCpuNs();
-    state.ResumeTiming();
-    if (!a.decoded || !b.decoded) {
+    double times[2] = {0, 0};
+    bool prepared = true;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool tagged = (turn == 0) == taggedFirst;
+      if (!tagged) state.PauseTiming();
+      const double t0 = ThreadCpuNs();
+      {
+        const TPreparedPicture p = PreparePicture(&files, tagged ? "C:\\Pics\\tagged.jpg" : "C:\\Pics\\plain.jpg", request);
+        benchmark::DoNotOptimize(p.bitmap.Bits());
+        prepared = prepared && p.decoded;
+      }
+      times[tagged ? 0 : 1] = ThreadCpuNs() - t0;
+      if (!tagged) state.ResumeTiming();
+    }
+    taggedFirst = !taggedFirst;
+    if (!prepared) {
       state.SkipWithError("the photo was not prepared");
       break;
     }
-    with += t1 - t0;
-    without += t3 - t2;
+    with += times[0];
+    without += times[1];
   }
   if (without > 0) state.counters["vs_without"] = with / without;
 }
