@@ -180,7 +180,9 @@ TEST_F(ColourManagement, ABrokenProfileIsIgnored) {
   Bytes lying = adobe;
   lying[128] = lying[129] = 0x7F;
   // A grey profile does not describe RGB pixels.
-  cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), cmsBuildGamma(nullptr, 2.2));
+  cmsToneCurve* greyCurve = cmsBuildGamma(nullptr, 2.2);
+  cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), greyCurve);
+  cmsFreeToneCurve(greyCurve);
   cmsUInt32Number n = 0;
   cmsSaveProfileToMem(grey, nullptr, &n);
   Bytes greyBytes(n);
