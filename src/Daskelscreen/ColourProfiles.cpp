@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include <lcms2.h>
 
@@ -199,6 +200,36 @@ class MatrixShaper {
   const std::uint8_t* out_[3];
 };
 
+// The tables of the last two profiles that made them: the photos of one
+// camera or editor carry one profile, and a show converts to one display.
+class TablesOfLastProfiles {
+ public:
+  std::shared_ptr<const MatrixShaper> Find(const std::vector<std::uint8_t>& source,
+                                           const std::vector<std::uint8_t>& target) {
+    if (source.empty()) return nullptr;
+    const std::lock_guard<std::mutex> hold(mutex_);
+    return tables_ && source == source_ && target == target_ ? tables_ : nullptr;
+  }
+  void Keep(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& target,
+            std::shared_ptr<const MatrixShaper> tables) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    source_ = source;
+    target_ = target;
+    tables_ = std::move(tables);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::uint8_t> source_, target_;
+  std::shared_ptr<const MatrixShaper> tables_;
+};
+
+// Never destroyed: a worker may still convert while the process ends.
+TablesOfLastProfiles& LastTables() {
+  static auto* last = new TablesOfLastProfiles;
+  return *last;
+}
+
 // Rows converted between looks at the cancel flag.
 constexpr int kRowsAtOnce = 64;
 
@@ -243,6 +274,15 @@ bool ConvertColours(TBitmap& bitmap, const ColourInfo& source, const ColourTarge
   if (bitmap.Empty() || source.Empty()) return false;
   if (source.iccProfile.empty() && NearSrgb(*source.described)) return false;
   if (!source.iccProfile.empty() && source.iccProfile == target.displayProfile) return false;
+  const int w = bitmap.Width(), h = bitmap.Height();
+  auto convert = [&](const MatrixShaper& tables) {
+    for (int y = 0; y < h; ++y) {
+      if (y % kRowsAtOnce == 0) StopIfCancelled(cancel, "colour conversion");
+      tables.Convert(bitmap.Row(y), w);
+    }
+    return true;
+  };
+  if (auto tables = LastTables().Find(source.iccProfile, target.displayProfile)) return convert(*tables);
   const Context ctx;
   if (!ctx.c) return false;
   Profile in;
@@ -253,13 +293,9 @@ bool ConvertColours(TBitmap& bitmap, const ColourInfo& source, const ColourTarge
   out.h = OpenRgbProfile(ctx.c, target.displayProfile);
   if (!out.h) out.h = cmsCreate_sRGBProfileTHR(ctx.c);
   if (!out.h) return false;
-  const int w = bitmap.Width(), h = bitmap.Height();
-  if (auto tables = std::make_unique<MatrixShaper>(); tables->Build(in.h, out.h)) {
-    for (int y = 0; y < h; ++y) {
-      if (y % kRowsAtOnce == 0) StopIfCancelled(cancel, "colour conversion");
-      tables->Convert(bitmap.Row(y), w);
-    }
-    return true;
+  if (auto tables = std::make_shared<MatrixShaper>(); tables->Build(in.h, out.h)) {
+    if (!source.iccProfile.empty()) LastTables().Keep(source.iccProfile, target.displayProfile, tables);
+    return convert(*tables);
   }
   const Transform t{cmsCreateTransformTHR(ctx.c, in.h, TYPE_BGR_8, out.h, TYPE_BGR_8, INTENT_PERCEPTUAL, 0)};
   if (!t.h) return false;
