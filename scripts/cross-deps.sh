@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the third-party libraries of the Windows targets (libjpeg-turbo,
-# giflib, zlib, libpng, libwebp, libde265, libheif, pixman, libmpg123 and
-# libout123) from Debian's source packages as
+# giflib, zlib, libpng, libwebp, libde265, libheif, lcms2, pixman, libmpg123
+# and libout123) from Debian's source packages as
 # static mingw libraries: i686 for the product, x86_64 for the test build that
 # runs under 64-bit Wine (default: i686 only). Each result lives outside the work tree in a folder
 # keyed by the source versions, the target and this script, with a link named
@@ -9,7 +9,7 @@
 #   scripts/cross-deps.sh [i686|x86_64]...
 set -euo pipefail
 cache=${IMAGESAVER_CACHE:-$HOME/.cache/imagesaver}
-sources=(libjpeg-turbo giflib zlib libpng1.6 libwebp libde265 libheif pixman mpg123)
+sources=(libjpeg-turbo giflib zlib libpng1.6 libwebp libde265 libheif lcms2 pixman mpg123)
 if [ $# -eq 0 ]; then set -- i686; fi
 if [ $# -gt 1 ]; then
   for cpu in "$@"; do "$0" "$cpu"; done
@@ -129,6 +129,16 @@ heif() {
     -DLIBDE265_INCLUDE_DIR="$prefix/include" -DLIBDE265_LIBRARY="$prefix/lib/libde265.a"
 }
 
+# lcms2: only the library, its header and its pkg-config file (no tools,
+# which would want libjpeg and libtiff).
+lcms() {
+  unpack lcms2
+  (cd "$work/lcms2/src" && ./configure --host=$host --prefix="$prefix" --enable-static --disable-shared \
+    --without-jpeg --without-tiff --without-zlib CFLAGS=-O2 >/dev/null &&
+    make -C src -j"$(nproc)" install >/dev/null && make -C include install >/dev/null &&
+    make install-pkgconfigDATA >/dev/null)
+}
+
 # pixman: meson, static; its static build must not mark the API for export.
 pixman() {
   unpack pixman
@@ -166,7 +176,7 @@ mpg123() {
 # The libraries build side by side: while one configures on one core, the
 # others compile. Each says how long it took; any failure fails the whole.
 pids=()
-for lib in jpeg gif png webp heif pixman mpg123; do
+for lib in jpeg gif png webp heif lcms pixman mpg123; do
   ( start=$SECONDS; "$lib" >"$work/$lib.log" 2>&1 || { echo "cross-deps: $lib failed:"; tail -n 30 "$work/$lib.log"; exit 1; }
     echo "cross-deps: $lib $((SECONDS - start)) s" ) &
   pids+=($!)

@@ -42,6 +42,8 @@ native=(
   # AVIF (libavif, with dav1d decoding) and JPEG XL; the tests make their
   # files with Debian's own encoders and check them against its decoders.
   libavif-dev libdav1d-dev libjxl-dev libavif-bin libjxl-tools
+  # Colour profiles: lcms2, and Debian's profiles the tests make wide-gamut pictures with.
+  liblcms2-dev colord-data
   # The native X11 saver: Xlib with shared memory images, RandR and Xinerama,
   # libsndfile for its music; the real xscreensaver for its tests.
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libsndfile1-dev xscreensaver

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Daskelscreen/ColourProfiles.h"
 #include "Daskelscreen/PictureFit.h"
 #include "Daskelscreen/RenderFrame.h"
 #include "graphics/Bitmap.h"
@@ -53,6 +54,9 @@ struct TPrepareRequest {
   // blurred cover of it for the bars; centred tells where it will be drawn.
   bool blurFill = false;
   bool centred = true;
+  // Where a picture's colours are converted to when its file describes
+  // them; null leaves every picture as decoded.
+  std::shared_ptr<const ColourTarget> colour;
   friend bool operator==(const TPrepareRequest&, const TPrepareRequest&) = default;
 };
 
@@ -195,6 +199,9 @@ class TCustomDaskelscreen : public IControlClient {
   TColor FTransparentColor = 0;      // the colour left out then
   TBackImageMode FBackImageMode = biColor;
   TPicture FBackImage;               // background of the preparation (not BgPicture)
+  // Pictures whose files describe their colours are converted to this
+  // (the display's profile, else sRGB); null: no colour management.
+  std::shared_ptr<const ColourTarget> FColourTarget;
   // Reached by the loaders; set by whoever creates the component (may stay
   // null where no file is loaded).
   IFileSystem* FFileSystem = nullptr;

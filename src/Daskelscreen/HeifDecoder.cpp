@@ -60,10 +60,26 @@ void CheckCodedPictures(const std::vector<HeifCodedPicture>& pictures, unsigned 
   if (total > 2 * MaxDecodedBytes) Fail("picture too large");
 }
 
+// The colour box: an ICC profile, or the code points of an nclx box.
+void ReadColour(const heif_image_handle* handle, ColourInfo* colour) {
+  const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+  if (type == heif_color_profile_type_rICC || type == heif_color_profile_type_prof) {
+    const std::size_t n = heif_image_handle_get_raw_color_profile_size(handle);
+    if (n == 0 || n > MaxProfileBytes) return;
+    std::vector<std::uint8_t> profile(n);
+    if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok)
+      colour->iccProfile = std::move(profile);
+  }
+  heif_color_profile_nclx* nclx = nullptr;
+  if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok && nclx)
+    colour->described = DescribeCodePoints(nclx->color_primaries, nclx->transfer_characteristics);
+  heif_nclx_color_profile_free(nclx);
+}
+
 }  // namespace
 
 TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background, const FitRequest* fit,
-                   const std::atomic<bool>* cancel) {
+                   const std::atomic<bool>* cancel, ColourInfo* colour) {
   if (size == 0) Fail("empty file");
   // What the library will make, read from the boxes before it sees them.
   const HeifSizes sizes = ReadHeifSizes(data, size);
@@ -73,6 +89,7 @@ TBitmap DecodeHeif(const std::uint8_t* data, std::size_t size, TColor background
   if (!ctx.c) Fail("out of memory");
   Check(heif_context_read_from_memory_without_copy(ctx.c, data, size, nullptr));
   Check(heif_context_get_primary_image_handle(ctx.c, &ctx.handle));
+  if (colour) ReadColour(ctx.handle, colour);
   // A picture with alpha is made four bytes a pixel.
   const bool alpha = heif_image_handle_has_alpha_channel(ctx.handle) != 0;
   const unsigned bytesPerPixel = alpha ? 4 : 3;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -91,7 +92,7 @@ struct Session {
 };
 
 // The steps under a guard. Each returns false after a library error.
-bool OpenAndReadHeader(Session* s, const std::uint8_t* data, std::size_t size) {
+bool OpenAndReadHeader(Session* s, const std::uint8_t* data, std::size_t size, bool withProfile = false) {
   s->cinfo.err = jpeg_std_error(&s->err.pub);
   s->err.pub.error_exit = ErrorExit;
   s->err.pub.emit_message = EmitMessage;
@@ -104,7 +105,22 @@ bool OpenAndReadHeader(Session* s, const std::uint8_t* data, std::size_t size) {
   s->cinfo.progress = &s->progress.pub;
   jpeg_mem_src(&s->cinfo, data, static_cast<unsigned long>(size));
   jpeg_save_markers(&s->cinfo, JPEG_APP0 + 1, 0xFFFF);
+  if (withProfile) jpeg_save_markers(&s->cinfo, JPEG_APP0 + 2, 0xFFFF);
   jpeg_read_header(&s->cinfo, TRUE);
+  return true;
+}
+
+// The ICC profile of the APP2 segments, put together in the order of their
+// sequence numbers; none when the segments do not make a whole profile.
+bool ReadProfile(Session* s, std::vector<std::uint8_t>* profile) {
+  JOCTET* bytes = nullptr;
+  unsigned int length = 0;
+  // The library hands the profile over only once it is whole: a jump back
+  // here leaves nothing to free.
+  if (setjmp(s->err.jump)) return false;
+  if (jpeg_read_icc_profile(&s->cinfo, &bytes, &length) && bytes && length <= MaxProfileBytes)
+    profile->assign(bytes, bytes + length);
+  std::free(bytes);
   return true;
 }
 
@@ -215,12 +231,17 @@ JpegInfo ReadJpegInfo(const std::uint8_t* data, std::size_t size) {
 }
 
 TBitmap DecodeJpeg(const std::uint8_t* data, std::size_t size, const FitRequest* fit,
-                   const std::atomic<bool>* cancel) {
+                   const std::atomic<bool>* cancel, ColourInfo* colour) {
   Session s;
   s.progress.cancel = cancel;
   if (size == 0) throw PictureError("JPEG file: empty file");
-  if (!OpenAndReadHeader(&s, data, size)) s.Fail();
+  if (!OpenAndReadHeader(&s, data, size, colour != nullptr)) s.Fail();
   jpeg_decompress_struct& c = s.cinfo;
+  // Only an RGB profile describes the pixels made here (CMYK ones are turned
+  // to RGB without one).
+  if (colour && c.jpeg_color_space != JCS_CMYK && c.jpeg_color_space != JCS_YCCK &&
+      !ReadProfile(&s, &colour->iccProfile))
+    s.Fail();
   const int orientation = OrientationOf(c);
   const bool swap = SwapsAxes(orientation);
   const std::int64_t shownW = swap ? c.image_height : c.image_width;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "Daskelscreen/ColourProfiles.h"
 #include "Daskelscreen/DecodeLimits.h"
 #include "Daskelscreen/PictureFit.h"
 #include "graphics/Bitmap.h"
@@ -25,9 +26,10 @@ JpegInfo ReadJpegInfo(const std::uint8_t* data, std::size_t size);
 
 // Decodes the whole picture, upright. With fit, it comes back already fitted
 // (to FitSize of its upright size). Once cancel is set, the decode stops
-// with a PictureError at the next line.
+// with a PictureError at the next line. With colour, the embedded ICC
+// profile (APP2 segments) goes there.
 TBitmap DecodeJpeg(const std::uint8_t* data, std::size_t size, const FitRequest* fit = nullptr,
-                   const std::atomic<bool>* cancel = nullptr);
+                   const std::atomic<bool>* cancel = nullptr, ColourInfo* colour = nullptr);
 inline TBitmap DecodeJpeg(std::string_view bytes, const FitRequest* fit = nullptr) {
   return DecodeJpeg(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), fit);
 }

@@ -47,21 +47,21 @@ constexpr Names kJxlMasks[] = {"*.jxl"};
 #endif
 
 TBitmap Jpeg(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
-  return DecodeJpeg(d, n, r.fit, r.cancel);
+  return DecodeJpeg(d, n, r.fit, r.cancel, r.colour);
 }
 TBitmap Gif(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
   return DecodeGif(d, n, r.background, r.fit, r.cancel);
 }
 TBitmap Bmp(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) { return ReadBmp(d, n, r.fit, r.cancel); }
 TBitmap Png(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
-  return DecodePng(d, n, r.background, r.fit, r.cancel);
+  return DecodePng(d, n, r.background, r.fit, r.cancel, r.colour);
 }
 TBitmap Webp(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
-  return DecodeWebp(d, n, r.background, r.fit, r.cancel);
+  return DecodeWebp(d, n, r.background, r.fit, r.cancel, r.colour);
 }
 #if IMAGESAVER_HEIF
 TBitmap Heif(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
-  return DecodeHeif(d, n, r.background, r.fit, r.cancel);
+  return DecodeHeif(d, n, r.background, r.fit, r.cancel, r.colour);
 }
 #endif
 #if IMAGESAVER_AVIF

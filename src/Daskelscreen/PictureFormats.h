@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "Daskelscreen/ColourProfiles.h"
 #include "Daskelscreen/DecodeLimits.h"
 #include "Daskelscreen/PictureFit.h"
 #include "graphics/Bitmap.h"
@@ -29,6 +30,10 @@ struct DecodeRequest {
   // HEIC or AVIF picture only once its library has made it: the HEVC and AV1
   // decoders cannot be stopped).
   const std::atomic<bool>* cancel = nullptr;
+  // When set, the decoder says here what the file says of its colours (an
+  // embedded ICC profile, or primaries and a transfer curve); left empty,
+  // the picture is shown as decoded. Colour management converts it after.
+  ColourInfo* colour = nullptr;
 };
 
 using PictureDecoder = TBitmap (*)(const std::uint8_t* data, std::size_t size, const DecodeRequest& request);

@@ -31,6 +31,18 @@ TBitmap DecodeFile(IFileSystem* files, const std::string& fileName, const Pictur
   return format->decode(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), request);
 }
 
+// Colours a file describes become the target's. A profile the conversion
+// cannot use leaves the picture as decoded; only a cancel stops the work.
+void ManageColours(TBitmap& b, const ColourInfo& colour, const ColourTarget* target,
+                   const std::atomic<bool>* cancel) {
+  if (!target || colour.Empty()) return;
+  try {
+    ConvertColours(b, colour, *target, cancel);
+  } catch (...) {
+    if (Cancelled(cancel)) throw;
+  }
+}
+
 }  // namespace
 
 TPreparedPicture PreparePicture(IFileSystem* files, const std::string& fileName, const TPrepareRequest& request,
@@ -41,11 +53,19 @@ TPreparedPicture PreparePicture(IFileSystem* files, const std::string& fileName,
   const PictureFormat* format = FormatOfFile(fileName);
   p.keepsBitmap = format && format->keepsBitmapOnFailure;
   try {
-    const DecodeRequest decode{request.background, request.fit ? &request.control : nullptr, cancel};
+    ColourInfo colour;
+    const DecodeRequest decode{request.background, request.fit ? &request.control : nullptr, cancel,
+                               request.colour ? &colour : nullptr};
     TBitmap b = DecodeFile(files, fileName, format, decode);
     if (request.fit) {
       const TSize size = FitSize(b.Width(), b.Height(), request.control);
       if (size.cx != b.Width() || size.cy != b.Height()) b = ResampleArea(b, size.cx, size.cy, cancel);
+    }
+    // After the fit: a fitted picture has a fraction of the pixels of a
+    // large photo, and averaging before the conversion instead of after it
+    // shows only where colours change sharply, and there by little.
+    ManageColours(b, colour, request.colour.get(), cancel);
+    if (request.fit) {
       const int W = request.control.width, H = request.control.height;
       if (request.blurFill && W > 0 && H > 0 && (b.Width() < W || b.Height() < H)) {
         p.backdrop.SetSize(W, H);
@@ -71,6 +91,7 @@ TPrepareRequest TCustomDaskelscreen::PrepareRequest() {
   if (r.fit) r.control = FitRequest{Width(), Height(), FEnlargeSmall};
   r.blurFill = r.fit && FBlurFill;
   r.centred = !FRandomPlace;
+  r.colour = FColourTarget;
   return r;
 }
 
@@ -79,7 +100,11 @@ void TCustomDaskelscreen::LoadGraphicFile(TPicture& target, const std::string& f
   // These decoders write into the bitmap the picture holds, created (empty)
   // if there is none; a failure keeps what it held.
   if (format && format->keepsBitmapOnFailure) target.Bitmap();
-  target.Assign(DecodeFile(FFileSystem, fileName, format, DecodeRequest{FColor, nullptr}));
+  ColourInfo colour;
+  TBitmap b = DecodeFile(FFileSystem, fileName, format,
+                         DecodeRequest{FColor, nullptr, nullptr, FColourTarget ? &colour : nullptr});
+  ManageColours(b, colour, FColourTarget.get(), nullptr);
+  target.Assign(std::move(b));
 }
 
 void TCustomDaskelscreen::LoadPictureFile(const std::string& fileName) {

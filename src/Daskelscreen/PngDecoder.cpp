@@ -40,7 +40,34 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
   r->pos += n;
 }
 
+// An sRGB chunk says sRGB: nothing to do. Otherwise an ICC profile, else
+// the chromaticities and gamma (either alone with sRGB's for the other).
+void ReadColourChunks(png_structp png, png_infop info, ColourInfo* colour) {
+  if (png_get_valid(png, info, PNG_INFO_sRGB)) return;
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 length = 0;
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile && length <= MaxProfileBytes)
+    colour->iccProfile.assign(profile, profile + length);
+  const bool chrm = png_get_valid(png, info, PNG_INFO_cHRM) != 0;
+  const bool gama = png_get_valid(png, info, PNG_INFO_gAMA) != 0;
+  if (!chrm && !gama) return;
+  ColourDescription d{Bt709Primaries};
+  if (chrm) {
+    Chromaticities& p = d.primaries;
+    png_get_cHRM(png, info, &p.whiteX, &p.whiteY, &p.redX, &p.redY, &p.greenX, &p.greenY, &p.blueX, &p.blueY);
+  }
+  double fileGamma = 0;
+  if (gama && png_get_gAMA(png, info, &fileGamma) && fileGamma > 0) {
+    d.curve = TransferCurve::Power;
+    d.gamma = 1.0 / fileGamma;
+  }
+  colour->described = d;
+}
+
 struct Layout {
+  ColourInfo* colour = nullptr;  // asked for: filled from the colour chunks
   png_uint_32 width = 0, height = 0;
   bool alpha = false;  // rows come out with a fourth byte
   int passes = 1;
@@ -48,11 +75,13 @@ struct Layout {
 
 // Reads the header and asks for 8-bit blue-green-red rows, with alpha when
 // the file has any (an alpha channel, or transparency in a palette or a
-// colour key). Samples are taken as they stand, whatever gamma the file notes.
+// colour key). Samples are taken as they stand, whatever gamma the file
+// notes: the colour chunks go to colour management instead.
 bool Open(Reader* r, Layout* out) {
   if (setjmp(png_jmpbuf(r->png))) return false;
   png_set_read_fn(r->png, r, ReadFromMemory);
   png_read_info(r->png, r->info);
+  if (out->colour) ReadColourChunks(r->png, r->info, out->colour);
   int depth = 0, colour = 0, interlace = 0;
   png_get_IHDR(r->png, r->info, &out->width, &out->height, &depth, &colour, &interlace, nullptr, nullptr);
   const bool keyed = png_get_valid(r->png, r->info, PNG_INFO_tRNS) != 0;
@@ -125,7 +154,7 @@ struct Rows {
 }  // namespace
 
 TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background, const FitRequest* fit,
-                  const std::atomic<bool>* cancel) {
+                  const std::atomic<bool>* cancel, ColourInfo* colour) {
   if (size == 0) Fail("empty file");
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) Fail("not a PNG file");
   Reader r;
@@ -136,6 +165,7 @@ TBitmap DecodePng(const std::uint8_t* data, std::size_t size, TColor background,
   r.info = png_create_info_struct(r.png);
   if (!r.info) Fail("out of memory");
   Layout layout;
+  layout.colour = colour;
   if (!Open(&r, &layout)) Fail(r.message);
   // Rows with alpha come out four bytes a pixel: the picture is held to the
   // bound at that size before anything of it exists.

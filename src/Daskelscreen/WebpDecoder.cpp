@@ -119,13 +119,30 @@ TBitmap FirstFrame(const std::uint8_t* data, std::size_t size, TColor background
   return ToRows(w, h, {bgra.get(), f.x_offset, f.y_offset, f.width, f.height, true}, background, fit, cancel);
 }
 
+// The ICCP chunk of an extended file; plain files have none.
+void ReadProfile(const std::uint8_t* data, std::size_t size, ColourInfo* colour) {
+  const WebPData bytes{data, size};
+  struct Demuxer {
+    WebPDemuxer* d;
+    ~Demuxer() { WebPDemuxDelete(d); }
+  } demux{WebPDemux(&bytes)};
+  if (!demux.d || !(WebPDemuxGetI(demux.d, WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG)) return;
+  struct Chunk {
+    WebPChunkIterator i{};
+    ~Chunk() { WebPDemuxReleaseChunkIterator(&i); }
+  } chunk;
+  if (WebPDemuxGetChunk(demux.d, "ICCP", 1, &chunk.i) && chunk.i.chunk.size <= MaxProfileBytes)
+    colour->iccProfile.assign(chunk.i.chunk.bytes, chunk.i.chunk.bytes + chunk.i.chunk.size);
+}
+
 }  // namespace
 
 TBitmap DecodeWebp(const std::uint8_t* data, std::size_t size, TColor background, const FitRequest* fit,
-                   const std::atomic<bool>* cancel) {
+                   const std::atomic<bool>* cancel, ColourInfo* colour) {
   if (size == 0) Fail("empty file");
   WebPBitstreamFeatures features;
   if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK) Fail("not a WebP file or damaged");
+  if (colour) ReadProfile(data, size, colour);
   // An animation's frames, and a picture with alpha, are decoded four bytes a pixel.
   CheckDecodedSize(features.width, features.height, "WebP file",
                    features.has_alpha || features.has_animation ? 4 : 3);

@@ -9,14 +9,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "Daskelscreen/ColourProfiles.h"
 #include "Daskelscreen/DecodeLimits.h"
 #include "Daskelscreen/PictureFit.h"
 #include "graphics/Bitmap.h"
 
 namespace imagesaver {
 
+// With colour, the file's ICCP profile goes there.
 TBitmap DecodeWebp(const std::uint8_t* data, std::size_t size, TColor background, const FitRequest* fit = nullptr,
-                   const std::atomic<bool>* cancel = nullptr);
+                   const std::atomic<bool>* cancel = nullptr, ColourInfo* colour = nullptr);
 inline TBitmap DecodeWebp(std::string_view bytes, TColor background) {
   return DecodeWebp(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), background);
 }

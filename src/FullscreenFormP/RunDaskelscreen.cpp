@@ -178,6 +178,9 @@ void TRunDaskelscreen::ApplySettings() {
   TDaskelscreen& d = *FDisplay;
   d.FEnlargeSmall = FSettings.StetchImage;
   d.FBlurFill = FSettings.BlurFill;
+  d.FColourTarget = nullptr;
+  if (FSettings.ColourManage)
+    d.FColourTarget = FOwner.colourTarget ? FOwner.colourTarget : std::make_shared<const ColourTarget>();
   d.SetColor(FSettings.BackgroundColor);
 
   if (FSettings.EffectSpeed2 >= 1 && FSettings.EffectSpeed2 <= 5) {

@@ -63,6 +63,9 @@ struct TSlideshowWindow {
   // A line of text shown, centred, when there is no picture to show
   // (where a show looked for pictures); empty: the window stays plain.
   std::string emptyMessage;
+  // Where colour management takes pictures (the display's profile); null:
+  // sRGB. Whether it runs at all is the settings' ColourManage.
+  std::shared_ptr<const ColourTarget> colourTarget;
 };
 
 // What the sequencer did, for tools that trace a run.

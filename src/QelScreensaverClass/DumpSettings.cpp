@@ -39,7 +39,7 @@ void DumpSettings(const TScreensaver& saver, std::ostream& out) {
 #define FIELD(name) p(#name, s.name)
   FIELD(PictureList); FIELD(StetchImage); FIELD(RandomImage); FIELD(ShuffleDeck);
   FIELD(AllowReverseTransition); FIELD(ClearOldImage); FIELD(ImageInterval); FIELD(BackgroundColor);
-  FIELD(BlurFill); FIELD(PicturePath);
+  FIELD(BlurFill); FIELD(ColourManage); FIELD(PicturePath);
   FIELD(MusicList); FIELD(PlayMusic); FIELD(RandomMusic); FIELD(LoopMusic); FIELD(MusicPath);
   FIELD(EffectSpeed2); FIELD(AllowedStyles); FIELD(ForceHide); FIELD(Position); FIELD(X); FIELD(Y);
   FIELD(FontName); FIELD(FontSize); FIELD(FontColor); FIELD(FontBold); FIELD(FontItalic);

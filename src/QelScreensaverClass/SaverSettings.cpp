@@ -47,6 +47,7 @@ constexpr SettingKey kKeys[] = {
     KEY(kSet, ImageInterval),
     KEY(kSet, BackgroundColor),
     KEY(kSet, BlurFill, Saving::Kept, Reading::Switch),
+    KEY(kSet, ColourManage, Saving::Kept, Reading::Switch),
     KEY(kSet, EffectSpeed2),
     KEY(kSet, PicturePath),
     KEY(kSet, MusicPath),

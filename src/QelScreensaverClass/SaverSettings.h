@@ -27,6 +27,9 @@ struct TSaverSetting {
   TColor BackgroundColor = 0;
   // Bars beside a fitted picture show a blurred, darkened copy of it.
   bool BlurFill = false;
+  // Pictures whose files describe their colours (an ICC profile, or
+  // primaries and gamma) are shown in the display's colours.
+  bool ColourManage = true;
   std::string PicturePath;
   TStringList MusicList;
   bool PlayMusic = true;

@@ -50,6 +50,13 @@ TSlideshowWindow& TSaverRun::CreateSlideshow(IControl& surface, int show, int sh
       [&saver = saver_](std::string& entry) { return saver.ResolveMediaEntry(entry); }, nullptr,
       host_.DecodeAhead, host_.Dates, show, shows}));
   slideshows_.back()->emptyMessage = saver_.EmptyShowMessage;
+  // One profile for every show: read once, when the first show starts.
+  if (!colourTarget_) {
+    auto target = std::make_shared<ColourTarget>();
+    if (host_.DisplayProfile && saver_.Settings.ColourManage) target->displayProfile = host_.DisplayProfile->Read();
+    colourTarget_ = std::move(target);
+  }
+  slideshows_.back()->colourTarget = colourTarget_;
   return *slideshows_.back();
 }
 

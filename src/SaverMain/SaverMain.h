@@ -61,6 +61,7 @@ class TSaverRun {
   std::unique_ptr<ISettingsWindow> settingsWindow_;
   // One for each show the window runs.
   std::vector<std::unique_ptr<TSlideshowWindow>> slideshows_;
+  std::shared_ptr<const ColourTarget> colourTarget_;
   std::unique_ptr<IFormMusic> music_;
   std::unique_ptr<TFullscreenForm> fullscreen_;
   std::unique_ptr<FullscreenEvents> fullscreenEvents_;

@@ -6,6 +6,7 @@
 #include "host/Clock.h"
 #include "host/Collation.h"
 #include "host/Dates.h"
+#include "host/DisplayProfile.h"
 #include "host/DynamicLibrary.h"
 #include "host/FileSystem.h"
 #include "host/MediaPlayer.h"
@@ -52,6 +53,8 @@ struct THostServices {
   // The system's short date, for the {date} of caption templates; null
   // writes year-month-day.
   IDateFormat* Dates = nullptr;
+  // The display's colour profile; null: none (sRGB).
+  IDisplayProfile* DisplayProfile = nullptr;
 };
 
 }  // namespace imagesaver

@@ -1,5 +1,6 @@
 // The JPEG loading paths on arbitrary bytes: the header and orientation, a
-// full decode, and the scaled decode of a picture fitted to a screen.
+// full decode, and the scaled decode of a picture fitted to a screen with
+// its embedded colour profile, converted as a show converts it.
 #include <cstddef>
 #include <cstdint>
 
@@ -18,8 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   try {
     const FitRequest screen{1024, 768, (size & 1) != 0};
-    const TBitmap b = DecodeJpeg(data, size, &screen);
+    ColourInfo colour;
+    TBitmap b = DecodeJpeg(data, size, &screen, nullptr, &colour);
     if (b.Width() > 1024 || b.Height() > 768) __builtin_trap();
+    if (colour.iccProfile.size() > MaxProfileBytes) __builtin_trap();
+    ConvertColours(b, colour, ColourTarget{});
   } catch (const PictureError&) {
   }
   return 0;

@@ -97,7 +97,7 @@ TEST_F(DraftText, IsTheSaversOwnFileWithEveryKey) {
     else withoutKept += line;
   }
   EXPECT_EQ(withoutKept, saverText);
-  EXPECT_EQ(keptLines, 7u);
+  EXPECT_EQ(keptLines, 8u);
 }
 
 TEST_F(DraftText, MediaSectionsAndCaptionsFollowInOrder) {

@@ -36,6 +36,13 @@ int main(int argc, char** argv) {
   const std::uint8_t ink[4] = {200, 30, 90, 250};
   Write(jpeg, "cmyk.jpg", EncodeCmykJpeg(8, 8, ink));
 
+  // Colour profiles: a plain one, and one split over three segments.
+  const std::vector<std::uint8_t> profile = PowerProfile(1.8);
+  const TBitmap inProfile = InProfile(photo, profile);
+  Write(jpeg, "profile.jpg", WithJpegProfile(EncodeJpeg(inProfile, {.quality = 75}), profile, 65519));
+  Write(jpeg, "profile_in_segments.jpg",
+        WithJpegProfile(EncodeJpeg(inProfile, {.quality = 75}), profile, profile.size() / 3 + 1));
+
   const auto gif = root / "gif";
   const std::vector<TColor> palette = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
   GifFrame f;
@@ -117,6 +124,15 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 24 * 16; ++i) alpha.push_back(static_cast<std::uint8_t>(i * 7));
   const auto png = root / "png";
   Write(png, "rgb8.png", EncodePng(photo));
+  Write(png, "iccp.png", WithPngChunks(EncodePng(inProfile), IccpChunk(profile)));
+  Write(png, "gama_chrm.png",
+        WithPngChunks(EncodePng(inProfile), PngChunk("gAMA", Be(55556, 4)) +
+                                                PngChunk("cHRM", Be(31270, 4) + Be(32900, 4) + Be(64000, 4) +
+                                                                     Be(33000, 4) + Be(30000, 4) + Be(60000, 4) +
+                                                                     Be(15000, 4) + Be(6000, 4))));
+  Write(root / "colour", "power_1_8.icc", std::string(profile.begin(), profile.end()));
+  const std::vector<std::uint8_t> linear = PowerProfile(1.0);
+  Write(root / "colour", "linear.icc", std::string(linear.begin(), linear.end()));
   Write(png, "grey16_interlaced.png", EncodePng(photo, {.colorType = 0, .bitDepth = 16, .interlaced = true}));
   Write(png, "grey2.png", EncodePng(photo, {.colorType = 0, .bitDepth = 2}));
   Write(png, "palette4_transparent.png",

@@ -7,11 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <random>
 #include <stdexcept>
 
 #include <gif_lib.h>
+#include <lcms2.h>
+#include <zlib.h>
 #include <jpeglib.h>
 #include <libheif/heif.h>
 #include <png.h>
@@ -487,10 +490,28 @@ std::string EncodeHeif(const TBitmap& picture, const HeifOptions& o) {
         p[2] = BlueOf(c);
         if (alpha) p[3] = o.alpha[static_cast<std::size_t>(y) * w + x];
       }
+    if (!o.iccProfile.empty())
+      HeifCheck(heif_image_set_raw_color_profile(image, "prof", o.iccProfile.data(), o.iccProfile.size()));
+    // The library writes the nclx box of the options, and by default none
+    // for a picture it takes as sRGB.
+    heif_color_profile_nclx* nclx = nullptr;
+    if (o.nclxPrimaries) {
+      nclx = heif_nclx_color_profile_alloc();
+      heif_nclx_color_profile_set_color_primaries(nclx, static_cast<std::uint16_t>(o.nclxPrimaries));
+      heif_nclx_color_profile_set_transfer_characteristics(nclx, static_cast<std::uint16_t>(o.nclxTransfer));
+      heif_nclx_color_profile_set_matrix_coefficients(nclx, 6);
+      nclx->full_range_flag = 1;
+      HeifCheck(heif_image_set_nclx_color_profile(image, nclx));
+    }
     heif_encoding_options* options = heif_encoding_options_alloc();
     options->image_orientation = static_cast<heif_orientation>(o.orientation);
+    if (nclx) {
+      options->output_nclx_profile = nclx;
+      options->macOS_compatibility_workaround_no_nclx_profile = 0;
+    }
     heif_error e = heif_context_encode_image(ctx, image, encoder, options, nullptr);
     heif_encoding_options_free(options);
+    heif_nclx_color_profile_free(nclx);
     HeifCheck(e);
     heif_writer writer{1, WriteToString};
     HeifCheck(heif_context_write(ctx, &writer, &out));
@@ -631,6 +652,76 @@ std::string DecodeWithTool(const char* tool, const std::string& file, const char
   dir.Run(std::string(tool) + depth + " '" + dir.Write(std::string("in") + extension, file) + "' '" +
           (dir.path / "out.png").string() + "'");
   return dir.Read("out.png");
+}
+
+std::vector<std::uint8_t> DebianProfile(const std::string& name) {
+  std::ifstream in("/usr/share/color/icc/colord/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> PowerProfile(double gamma) {
+  const cmsCIExyY white{0.3127, 0.3290, 1};
+  const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
+  cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  cmsHPROFILE h = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsFreeToneCurve(curve);
+  cmsUInt32Number n = 0;
+  cmsSaveProfileToMem(h, nullptr, &n);
+  std::vector<std::uint8_t> bytes(n);
+  cmsSaveProfileToMem(h, bytes.data(), &n);
+  cmsCloseProfile(h);
+  return bytes;
+}
+
+TBitmap InProfile(const TBitmap& srgb, const std::vector<std::uint8_t>& profile) {
+  TBitmap out = srgb;
+  cmsHPROFILE in = cmsCreate_sRGBProfile();
+  cmsHPROFILE to = cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
+  cmsHTRANSFORM t = to ? cmsCreateTransform(in, TYPE_BGR_8, to, TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC, 0) : nullptr;
+  if (!t) throw std::runtime_error("the profile cannot be converted to");
+  for (int y = 0; y < out.Height(); ++y) cmsDoTransform(t, srgb.Row(y), out.Row(y), static_cast<cmsUInt32Number>(out.Width()));
+  cmsDeleteTransform(t);
+  cmsCloseProfile(in);
+  cmsCloseProfile(to);
+  return out;
+}
+
+std::string WithJpegProfile(const std::string& jpeg, const std::vector<std::uint8_t>& profile, std::size_t each,
+                            bool reversed) {
+  const std::size_t count = (profile.size() + each - 1) / each;
+  std::vector<std::string> segments;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t n = std::min(each, profile.size() - i * each);
+    std::string body("ICC_PROFILE\0", 12);
+    body += static_cast<char>(i + 1);
+    body += static_cast<char>(count);
+    body.append(reinterpret_cast<const char*>(profile.data()) + i * each, n);
+    segments.push_back("\xFF\xE2" + Be(body.size() + 2, 2) + body);
+  }
+  if (reversed) std::reverse(segments.begin(), segments.end());
+  std::string out = jpeg.substr(0, 2);
+  for (const std::string& s : segments) out += s;
+  return out + jpeg.substr(2);
+}
+
+std::string PngChunk(const char* type, const std::string& body) {
+  const std::string typed = std::string(type, 4) + body;
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+  return Be(body.size(), 4) + typed + Be(crc, 4);
+}
+
+std::string WithPngChunks(const std::string& png, const std::string& chunks) {
+  constexpr std::size_t kAfterHeader = 8 + 25;  // the signature, then the header chunk
+  return png.substr(0, kAfterHeader) + chunks + png.substr(kAfterHeader);
+}
+
+std::string IccpChunk(const std::vector<std::uint8_t>& profile) {
+  uLongf n = compressBound(static_cast<uLong>(profile.size()));
+  std::string packed(n, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &n, profile.data(), static_cast<uLong>(profile.size()));
+  packed.resize(n);
+  return PngChunk("iCCP", std::string("wide\0\0", 6) + packed);
 }
 
 }  // namespace imagesaver::fixtures

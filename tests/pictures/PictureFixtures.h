@@ -90,6 +90,10 @@ struct HeifOptions {
   int quality = 90;
   int orientation = 1;                // 1..8, as the EXIF values, stored as rotation and mirroring
   std::vector<std::uint8_t> alpha;    // one per pixel; empty: no alpha
+  // The colour box: an ICC profile, or else the nclx code points of its
+  // primaries and transfer curve (0: no colour box).
+  std::vector<std::uint8_t> iccProfile;
+  int nclxPrimaries = 0, nclxTransfer = 0;
 };
 // Through libheif's HEVC encoder; throws when the library has none.
 std::string EncodeHeif(const TBitmap& picture, const HeifOptions& options = {});
@@ -129,6 +133,25 @@ std::string FullBox(const char* type, int version, const std::string& body);
 // lists `items` entries of `extents` extents each, with every field of an
 // extent 0 bytes wide: six bytes an entry, whatever it claims.
 std::string HeifLocationBomb(int items, int extents);
+
+// Colour profiles. One of Debian's (colord-data's), read from its folder:
+// empty when it is not there.
+std::vector<std::uint8_t> DebianProfile(const std::string& name);
+// A profile of sRGB's primaries and white with a plain power curve (as
+// PNG's cHRM and gAMA describe colours), made by lcms2.
+std::vector<std::uint8_t> PowerProfile(double gamma);
+// The sRGB picture's colours in the profile's space, as an editor saving it
+// in that space writes them (relative colorimetric).
+TBitmap InProfile(const TBitmap& srgb, const std::vector<std::uint8_t>& profile);
+// The profile in APP2 segments of at most `each` bytes of it, placed after
+// the start of a JPEG file; reversed puts them in the file last first.
+std::string WithJpegProfile(const std::string& jpeg, const std::vector<std::uint8_t>& profile, std::size_t each,
+                            bool reversed = false);
+// A PNG chunk, and chunks put after a PNG file's header chunk.
+std::string PngChunk(const char* type, const std::string& body);
+std::string WithPngChunks(const std::string& png, const std::string& chunks);
+// An iCCP chunk holding the profile.
+std::string IccpChunk(const std::vector<std::uint8_t>& profile);
 
 // Runs body in a child process whose address space may grow by at most
 // `bytes`; answers what body returned, 102 when it threw anything, or -1

@@ -197,6 +197,32 @@ TEST_F(HeadlessRun, BlurFillShowsTheBarsBesideAPortraitAsADarkenedCoverOfIt) {
   EXPECT_LT(BlueOf(small.Pixel(147, 56)), 140);
 }
 
+TEST_F(HeadlessRun, AWideGamutPictureShowsInItsOwnColoursUnlessColourManagementIsOff) {
+  const TColor original = RGB(200, 70, 40);
+  TBitmap srgb(40, 30);
+  srgb.Fill(original);
+  const std::vector<std::uint8_t> prophoto = fixtures::DebianProfile("ProPhotoRGB.icc");
+  ASSERT_FALSE(prophoto.empty()) << "Debian's colour profiles (colord-data) are missing";
+  const TBitmap stored = fixtures::InProfile(srgb, prophoto);
+  WriteFile(dir / "wide.png", fixtures::WithPngChunks(fixtures::EncodePng(stored), fixtures::IccpChunk(prophoto)));
+  const TColor asStored = stored.Pixel(0, 0);
+  ASSERT_GT(std::abs(int(RedOf(asStored)) - int(RedOf(original))) + std::abs(int(GreenOf(asStored)) - int(GreenOf(original))),
+            40);
+  for (const auto& [set, expected] : {std::pair{"", original}, {"ColourManage=1\n", original},
+                                      {"ColourManage=0\n", asStored}}) {
+    SCOPED_TRACE(set);
+    Settings(std::string("[Set]\nRandomImage=0\nImageInterval=2\nEffectSpeed2=1\n") + set +
+             PicturesSection({"wide.png"}));
+    const auto r = RunTool({"--program", Program(), "/s", "--screen", "160x120", "--run-ms", "1500",
+                            "--snapshot", "1000:" + (dir / "shot.bmp")});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const TColor shown = Snapshot("shot.bmp").Pixel(80, 60);
+    EXPECT_NEAR(RedOf(shown), RedOf(expected), 2);
+    EXPECT_NEAR(GreenOf(shown), GreenOf(expected), 2);
+    EXPECT_NEAR(BlueOf(shown), BlueOf(expected), 2);
+  }
+}
+
 TEST_F(HeadlessRun, ShuffledShowHoldsEveryPictureOncePerRoundWithAndWithoutDecodingAhead) {
   const char* names[] = {"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "p4.bmp", "p5.bmp", "p6.bmp"};
   std::string pictures = "[Pictures]\n";

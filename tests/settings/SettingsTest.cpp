@@ -242,6 +242,14 @@ TEST_F(LoadSettings, NewKeysAreOffWithoutTheirLines) {
   EXPECT_EQ(s.CaptionFormat, "");
 }
 
+TEST_F(LoadSettings, ColourManagementIsOnUnlessSwitchedOff) {
+  for (const auto& [line, on] : {std::pair{"", true}, {"ColourManage=1\r\n", true}, {"ColourManage=0\r\n", false},
+                                 {"ColourManage=no\r\n", true}, {"ColourManage=2\r\n", true}}) {
+    auto saver = Prepared(std::string("[Set]\r\n") + line);
+    EXPECT_EQ(saver->Settings.ColourManage, on) << line;
+  }
+}
+
 TEST_F(LoadSettings, CaptionFormatIsTakenAsWrittenAndOnlyFromSet) {
   auto saver = Prepared("[Caption]\r\nCaptionFormat=wrong section\r\n[Set]\r\nCaptionFormat={name}, {date}\r\n");
   EXPECT_EQ(saver->Settings.CaptionFormat, "{name}, {date}");

@@ -30,6 +30,7 @@ expect "Back_Image_Filename=$dir/builder/back.jpg"
 expect "ShuffleDeck=0"
 expect "AllMonitors=0"
 expect "BlurFill=0"
+expect "ColourManage=1"
 expect "CaptionFormat="
 expect "AllowedStyles=$( (seq 1 9; seq 11 118; seq 123 127) | paste -sd,)"
 [ "$(grep -c '=' <<<"$out")" -ge 96 ]

@@ -1,9 +1,11 @@
 // The Windows saver's entry point: the host services of this system in one
 // bundle, handed to the shared start-up.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Daskelscreen/ColourProfiles.h"
 #include "SaverMain/SaverMain.h"
 #include "base/AsciiText.h"
 #include "platform/win32/MciMediaPlayer.h"
@@ -69,6 +71,28 @@ bool FirstInstance() {
   return true;
 }
 
+// The profile Windows keeps for the screen: the primary monitor's, as its
+// colour management settings name it.
+class TMonitorProfile : public imagesaver::IDisplayProfile {
+ public:
+  explicit TMonitorProfile(imagesaver::IFileSystem& files) : files_(files) {}
+  std::vector<std::uint8_t> Read() override {
+    HDC screen = GetDC(nullptr);
+    if (!screen) return {};
+    char path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    const BOOL named = GetICMProfileA(screen, &size, path);
+    ReleaseDC(nullptr, screen);
+    if (!named) return {};
+    const auto bytes = files_.ReadFileUpTo(path, imagesaver::MaxProfileBytes);
+    if (!bytes) return {};
+    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+  }
+
+ private:
+  imagesaver::IFileSystem& files_;
+};
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -96,6 +120,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                      temp,      &text,        libraries, mediaPlayers, password, shell, windows};
   host.MpegLibraryBesideProgram = true;
   host.Dates = &dates;
+  TMonitorProfile displayProfile(files);
+  host.DisplayProfile = &displayProfile;
   const int code = SaverMain(host, ReachableProgramFileName(ProgramFileName()), Arguments());
   // A worker may still be preparing a picture: the process ends now, with
   // it, instead of waiting for it or taking down the services and the

@@ -91,4 +91,22 @@ std::vector<Monitor> X11Display::Monitors() {
 
 Rect X11Display::PrimaryMonitor() { return Monitors().front().bounds; }
 
+std::vector<std::uint8_t> X11Display::IccProfile(std::size_t maxBytes) {
+  const Atom atom = XInternAtom(display_, "_ICC_PROFILE", True);
+  if (atom == None) return {};
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<std::uint8_t> profile;
+  // The length is asked for in 32-bit units; a profile longer than that
+  // leaves bytes after it and is not used.
+  if (XGetWindowProperty(display_, Root(), atom, 0, static_cast<long>(maxBytes / 4), False, AnyPropertyType, &type,
+                         &format, &count, &after, &data) == Success &&
+      data && format == 8 && after == 0)
+    profile.assign(data, data + count);
+  if (data) XFree(data);
+  return profile;
+}
+
 }  // namespace imagesaver::x11

@@ -5,6 +5,8 @@
 // window the saver draws into goes away.
 #include <X11/Xlib.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +33,9 @@ class X11Display {
   std::vector<Monitor> Monitors();
   // The primary monitor (or the first).
   Rect PrimaryMonitor();
+  // The colour profile a colour manager put on the root window
+  // (_ICC_PROFILE); empty when there is none or it is over maxBytes.
+  std::vector<std::uint8_t> IccProfile(std::size_t maxBytes);
   bool HasShm() const { return hasShm_; }
   // The server refused a shared memory image: plain images from now on.
   void DropShm() { hasShm_ = false; }

@@ -31,6 +31,7 @@
 
 // Before Xlib, whose macros (Button1) would rename the dialog's controls.
 #include "SaverMain/SaverMain.h"
+#include "Daskelscreen/ColourProfiles.h"
 #include "QelScreensaverClass/DumpSettings.h"
 #include "platform/posix/DlopenLibraries.h"
 #include "platform/posix/FreeTypeText.h"
@@ -64,6 +65,17 @@ class NoSystemPassword : public ISystemPasswordHost {
 class NoShell : public IShell {
  public:
   void Open(const std::string&) override {}
+};
+
+// The profile a colour manager (colord, xiccd, a calibration tool) put on
+// the root window for the display.
+class RootWindowProfile : public IDisplayProfile {
+ public:
+  explicit RootWindowProfile(x11::X11Display& display) : display_(display) {}
+  std::vector<std::uint8_t> Read() override { return display_.IccProfile(MaxProfileBytes); }
+
+ private:
+  x11::X11Display& display_;
 };
 
 struct Options {
@@ -256,6 +268,8 @@ int main(int argc, char** argv) {
   THostServices host{files, registry, collation, system, loop, loop, loop, temp, &text, libraries, mediaPlayers,
                      password, shell, windows, {}};
   host.Dates = &dates;
+  RootWindowProfile displayProfile(display);
+  host.DisplayProfile = &displayProfile;
   // xscreensaver starts one of us per monitor: the one on the primary monitor plays the music.
   if (target && target != display.Root()) {
     XWindowAttributes a{};
