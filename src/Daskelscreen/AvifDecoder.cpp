@@ -57,7 +57,7 @@ int OrientationOfTurnAndMirror(int quarterTurns, int mirror) {
 }
 
 TBitmap DecodeAvif(const std::uint8_t* data, std::size_t size, TColor background, const FitRequest* fit,
-                   const std::atomic<bool>* cancel) {
+                   const std::atomic<bool>* cancel, ColourInfo* colour) {
   if (size == 0) Fail("empty file");
   Decoder dec;
   if (!dec.d) Fail("out of memory");
@@ -93,6 +93,12 @@ TBitmap DecodeAvif(const std::uint8_t* data, std::size_t size, TColor background
   const avifImage& image = *d.image;
   if (static_cast<int>(image.width) != w || static_cast<int>(image.height) != h) Fail("picture of another size");
   const bool hasAlpha = alpha && image.alphaPlane;
+  if (colour) {
+    if (image.icc.size > 0 && image.icc.size <= MaxProfileBytes)
+      colour->iccProfile.assign(image.icc.data, image.icc.data + image.icc.size);
+    else
+      colour->described = DescribeCodePoints(image.colorPrimaries, image.transferCharacteristics);
+  }
 
   TPictureRows rows(w, h, orientation == 1 ? fit : nullptr);
   const unsigned channels = hasAlpha ? 4 : 3;

@@ -4,12 +4,14 @@
 // is drawn over the background colour. With fit, a picture the fit shrinks
 // comes back fitted (to FitSize of its size). The AV1 decoder cannot be
 // stopped once it runs; setting cancel stops the work before it and, after
-// it, within a few rows, with a PictureError.
+// it, within a few rows, with a PictureError. With colour, what the file
+// says of its colours goes there: its ICC profile or colour code points.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "Daskelscreen/ColourProfiles.h"
 #include "Daskelscreen/DecodeLimits.h"
 #include "Daskelscreen/PictureFit.h"
 #include "graphics/Bitmap.h"
@@ -17,7 +19,7 @@
 namespace imagesaver {
 
 TBitmap DecodeAvif(const std::uint8_t* data, std::size_t size, TColor background, const FitRequest* fit = nullptr,
-                   const std::atomic<bool>* cancel = nullptr);
+                   const std::atomic<bool>* cancel = nullptr, ColourInfo* colour = nullptr);
 inline TBitmap DecodeAvif(std::string_view bytes, TColor background) {
   return DecodeAvif(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), background);
 }

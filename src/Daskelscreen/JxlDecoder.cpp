@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <jxl/decode.h>
 
@@ -16,17 +17,38 @@ struct Decoder {
   ~Decoder() { JxlDecoderDestroy(d); }
 };
 
+// The colours the decoded pixels are in (the library turns a picture it
+// stores in its own colours into the original's where a profile names
+// them, else into sRGB): nothing for sRGB, else as an ICC profile, which
+// the library makes for named colour spaces too.
+void ReadColour(const JxlDecoder* d, ColourInfo& colour) {
+  JxlColorEncoding named;
+  if (JxlDecoderGetColorAsEncodedProfile(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &named) == JXL_DEC_SUCCESS &&
+      named.color_space == JXL_COLOR_SPACE_RGB && named.white_point == JXL_WHITE_POINT_D65 &&
+      named.primaries == JXL_PRIMARIES_SRGB && named.transfer_function == JXL_TRANSFER_FUNCTION_SRGB)
+    return;
+  std::size_t n = 0;
+  if (JxlDecoderGetICCProfileSize(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &n) != JXL_DEC_SUCCESS || n == 0 ||
+      n > MaxProfileBytes)
+    return;
+  std::vector<std::uint8_t> profile(n);
+  if (JxlDecoderGetColorAsICCProfile(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, profile.data(), n) ==
+      JXL_DEC_SUCCESS)
+    colour.iccProfile = std::move(profile);
+}
+
 }  // namespace
 
 TBitmap DecodeJxl(const std::uint8_t* data, std::size_t size, TColor background, const FitRequest* fit,
-                  const std::atomic<bool>* cancel) {
+                  const std::atomic<bool>* cancel, ColourInfo* colour) {
   if (size == 0) Fail("empty file");
   const JxlSignature signature = JxlSignatureCheck(data, size);
   if (signature != JXL_SIG_CODESTREAM && signature != JXL_SIG_CONTAINER) Fail("not a JPEG XL file");
   Decoder dec;
   if (!dec.d) Fail("out of memory");
   JxlDecoder* d = dec.d;
-  if (JxlDecoderSubscribeEvents(d, JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
+  const int events = JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE | (colour ? JXL_DEC_COLOR_ENCODING : 0);
+  if (JxlDecoderSubscribeEvents(d, events) != JXL_DEC_SUCCESS ||
       JxlDecoderSetUnpremultiplyAlpha(d, JXL_TRUE) != JXL_DEC_SUCCESS)
     Fail("library mismatch");
 
@@ -69,6 +91,9 @@ TBitmap DecodeJxl(const std::uint8_t* data, std::size_t size, TColor background,
         format.num_channels = alpha ? 4 : 3;
         break;
       }
+      case JXL_DEC_COLOR_ENCODING:
+        ReadColour(d, *colour);
+        break;
       case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
         if (w == 0) Fail("picture before its header");
         std::size_t need = 0;

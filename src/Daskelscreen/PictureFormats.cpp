@@ -66,12 +66,12 @@ TBitmap Heif(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
 #endif
 #if IMAGESAVER_AVIF
 TBitmap Avif(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
-  return DecodeAvif(d, n, r.background, r.fit, r.cancel);
+  return DecodeAvif(d, n, r.background, r.fit, r.cancel, r.colour);
 }
 #endif
 #if IMAGESAVER_JXL
 TBitmap Jxl(const std::uint8_t* d, std::size_t n, const DecodeRequest& r) {
-  return DecodeJxl(d, n, r.background, r.fit, r.cancel);
+  return DecodeJxl(d, n, r.background, r.fit, r.cancel, r.colour);
 }
 #endif
 

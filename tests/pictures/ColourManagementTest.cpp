@@ -91,7 +91,7 @@ class ColourManagement : public ::testing::Test {
 struct WideCase {
   const char* name;
   const char* profile;
-  enum Carrier { Jpeg, JpegSegments, JpegSegmentsReversed, Png, WebpLossless, Heic } carrier;
+  enum Carrier { Jpeg, JpegSegments, JpegSegmentsReversed, Png, WebpLossless, Heic, Avif, Jxl, JxlLossless } carrier;
 };
 
 class WideGamut : public ColourManagement, public ::testing::WithParamInterface<WideCase> {
@@ -105,13 +105,21 @@ class WideGamut : public ColourManagement, public ::testing::WithParamInterface<
       case WideCase::Png: return WithPngChunks(EncodePng(pixels), IccpChunk(profile));
       case WideCase::WebpLossless: return WithWebpProfile(EncodeWebp(pixels, {.lossless = true}), profile);
       case WideCase::Heic: return EncodeHeif(pixels, {.quality = 95, .iccProfile = profile});
+      case WideCase::Avif: return EncodeAvif(pixels, {.quantizer = 8, .yuv = "444", .iccProfile = profile});
+      case WideCase::Jxl: return EncodeJxl(pixels, {.distance = 0.5, .iccProfile = profile});
+      case WideCase::JxlLossless: return EncodeJxl(pixels, {.distance = 0, .iccProfile = profile});
     }
     return {};
   }
   std::string Name() const {
     const auto c = GetParam().carrier;
     return std::string(GetParam().name) +
-           (c == WideCase::Png ? ".png" : c == WideCase::WebpLossless ? ".webp" : c == WideCase::Heic ? ".heic" : ".jpg");
+           (c == WideCase::Png            ? ".png"
+            : c == WideCase::WebpLossless ? ".webp"
+            : c == WideCase::Heic         ? ".heic"
+            : c == WideCase::Avif         ? ".avif"
+            : c >= WideCase::Jxl          ? ".jxl"
+                                          : ".jpg");
   }
 };
 
@@ -138,7 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                       WideCase{"adobe_rgb_png", "AdobeRGB1998.icc", WideCase::Png},
                       WideCase{"prophoto_png", "ProPhotoRGB.icc", WideCase::Png},
                       WideCase{"prophoto_webp", "ProPhotoRGB.icc", WideCase::WebpLossless},
-                      WideCase{"adobe_rgb_heic", "AdobeRGB1998.icc", WideCase::Heic}),
+                      WideCase{"adobe_rgb_heic", "AdobeRGB1998.icc", WideCase::Heic},
+                      WideCase{"prophoto_avif", "ProPhotoRGB.icc", WideCase::Avif},
+                      WideCase{"adobe_rgb_jxl", "AdobeRGB1998.icc", WideCase::Jxl},
+                      WideCase{"prophoto_jxl_lossless", "ProPhotoRGB.icc", WideCase::JxlLossless}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ColourManagement, PngGammaAndChromaticitiesAreHonoured) {

@@ -606,8 +606,11 @@ struct ToolFolder {
   }
 };
 
-std::string PngOf(const TBitmap& picture, const std::vector<std::uint8_t>& alpha) {
-  return alpha.empty() ? EncodePng(picture) : EncodePng(picture, {.colorType = 6, .alpha = alpha});
+// The encoders read a PNG's profile and embed it.
+std::string PngOf(const TBitmap& picture, const std::vector<std::uint8_t>& alpha,
+                  const std::vector<std::uint8_t>& profile = {}) {
+  const std::string png = alpha.empty() ? EncodePng(picture) : EncodePng(picture, {.colorType = 6, .alpha = alpha});
+  return profile.empty() ? png : WithPngChunks(png, IccpChunk(profile));
 }
 
 }  // namespace
@@ -620,7 +623,7 @@ std::string EncodeAvif(const TBitmap& picture, const AvifOptions& o) {
                   std::to_string(o.quantizer) + " --minalpha 0 --maxalpha 0";
   if (o.irot >= 0) command += " --irot " + std::to_string(o.irot);
   if (o.imir >= 0) command += " --imir " + std::to_string(o.imir);
-  command += " '" + dir.Write("f0.png", PngOf(picture, o.alpha)) + "'";
+  command += " '" + dir.Write("f0.png", PngOf(picture, o.alpha, o.iccProfile)) + "'";
   for (std::size_t i = 0; i < o.laterFrames.size(); ++i)
     command += " '" + dir.Write("f" + std::to_string(i + 1) + ".png", PngOf(o.laterFrames[i], o.alpha)) + "'";
   dir.Run(command + " '" + (dir.path / "out.avif").string() + "'");
@@ -640,7 +643,7 @@ std::string EncodeJxl(const TBitmap& picture, const JxlOptions& o) {
   const ToolFolder dir;
   std::ostringstream d;
   d << o.distance;
-  dir.Run("cjxl '" + dir.Write("in.png", PngOf(picture, o.alpha)) + "' '" + (dir.path / "out.jxl").string() +
+  dir.Run("cjxl '" + dir.Write("in.png", PngOf(picture, o.alpha, o.iccProfile)) + "' '" + (dir.path / "out.jxl").string() +
           "' --distance " + d.str() + " --effort " + std::to_string(o.effort) + " --num_threads 0");
   return dir.Read("out.jxl");
 }

@@ -110,12 +110,14 @@ struct AvifOptions {
   std::vector<TBitmap> laterFrames;   // more frames make an image sequence
   int irot = -1;                      // quarter turns anticlockwise; -1: no rotation property
   int imir = -1;                      // 0 top to bottom, 1 left to right; -1: no mirror property
+  std::vector<std::uint8_t> iccProfile;  // embedded when given
 };
 std::string EncodeAvif(const TBitmap& picture, const AvifOptions& options = {});
 struct JxlOptions {
   double distance = 1.0;              // 0: lossless
   int effort = 3;
   std::vector<std::uint8_t> alpha;    // one per pixel; empty: no alpha
+  std::vector<std::uint8_t> iccProfile;  // embedded when given
 };
 std::string EncodeJxl(const TBitmap& picture, const JxlOptions& options = {});
 // A JPEG XL file made from another file cjxl reads (a GIF animation among them).
