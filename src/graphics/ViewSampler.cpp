@@ -19,10 +19,10 @@ namespace {
 
 // Where each destination column samples: the byte offset of its left
 // source pixel within the row span the column range reads, and the weight
-// (0..256) of the pixel to its right.
+// (0..255) of the pixel to its right.
 struct TColumns {
   std::vector<std::int32_t> offset;
-  std::vector<std::uint16_t> weight;
+  std::vector<std::uint8_t> weight;
   int first = 0, last = 0;  // source pixels first..last are read
 };
 
@@ -51,92 +51,174 @@ TColumns ColumnsOf(const TAxis& axis, int count, int size) {
     const std::int64_t p = axis.At(i);
     const int x = static_cast<int>(p >> 16);
     c.offset[static_cast<std::size_t>(i)] = (x - c.first) * 3;
-    c.weight[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(x + 1 < size ? (p >> 8) & 0xFF : 0);
+    c.weight[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(x + 1 < size ? (p >> 8) & 0xFF : 0);
   }
   return c;
 }
 
-// mix[k] = a[k] * (256 - w) + b[k] * w for n bytes; at most 65280, exact.
-void MixRowsReference(std::uint16_t* mix, const std::uint8_t* a, const std::uint8_t* b, int w, std::size_t n) {
+// mix[k] = (a[k] * (256 - w) + b[k] * w + 128) / 256 for n bytes.
+void MixRowsReference(std::uint8_t* mix, const std::uint8_t* a, const std::uint8_t* b, int w, std::size_t n) {
   const int v = 256 - w;
-  for (std::size_t k = 0; k < n; ++k) mix[k] = static_cast<std::uint16_t>(a[k] * v + b[k] * w);
+  for (std::size_t k = 0; k < n; ++k) mix[k] = static_cast<std::uint8_t>((a[k] * v + b[k] * w + 128) >> 8);
 }
 
 #if defined(__SSE2__)
-void MixRowsSse2(std::uint16_t* mix, const std::uint8_t* a, const std::uint8_t* b, int w, std::size_t n) {
-  const __m128i zero = _mm_setzero_si128();
+void MixRowsSse2(std::uint8_t* mix, const std::uint8_t* a, const std::uint8_t* b, int w, std::size_t n) {
+  const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128);
   const __m128i wa = _mm_set1_epi16(static_cast<short>(256 - w)), wb = _mm_set1_epi16(static_cast<short>(w));
   std::size_t k = 0;
   for (; k + 16 <= n; k += 16) {
     const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
     const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
-    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa),
-                                     _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb));
-    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa),
-                                     _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(mix + k), lo);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(mix + k + 8), hi);
+    // At most 255 * 256 + 128: an unsigned 16-bit sum.
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa),
+                                                                  _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb)),
+                                                    round),
+                                      8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa),
+                                                                  _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb)),
+                                                    round),
+                                      8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(mix + k), _mm_packus_epi16(lo, hi));
   }
   MixRowsReference(mix + k, a + k, b + k, w, n - k);
 }
 #endif
 
 #if defined(IMAGESAVER_AVX2_PATHS)
-__attribute__((target("avx2"))) void MixRowsAvx2(std::uint16_t* mix, const std::uint8_t* a, const std::uint8_t* b,
+__attribute__((target("avx2"))) void MixRowsAvx2(std::uint8_t* mix, const std::uint8_t* a, const std::uint8_t* b,
                                                  int w, std::size_t n) {
+  const __m256i round = _mm256_set1_epi16(128);
   const __m256i wa = _mm256_set1_epi16(static_cast<short>(256 - w)), wb = _mm256_set1_epi16(static_cast<short>(w));
   std::size_t k = 0;
   for (; k + 16 <= n; k += 16) {
     const __m256i va = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k)));
     const __m256i vb = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(mix + k),
-                        _mm256_add_epi16(_mm256_mullo_epi16(va, wa), _mm256_mullo_epi16(vb, wb)));
+    const __m256i v = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(va, wa), _mm256_mullo_epi16(vb, wb)), round), 8);
+    const __m128i packed = _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(mix + k), packed);
   }
   MixRowsReference(mix + k, a + k, b + k, w, n - k);
 }
+#endif
 
-// Eight destination pixels at a time: the two mixed source pixels of each
-// gathered as 32-bit pairs, weighted, rounded and packed back to bytes.
-__attribute__((target("avx2"))) int MixColumnsAvx2(std::uint8_t* d, const std::uint16_t* mix, const TColumns& c,
-                                                   int count) {
-  int i = 0;
-  const __m256i half = _mm256_set1_epi32(1 << 15);
-  const __m256i full = _mm256_set1_epi32(256);
-  const __m256i low16 = _mm256_set1_epi32(0xFFFF);
-  alignas(32) std::uint8_t out[32];
-  for (; i + 8 <= count; i += 8) {
-    const __m256i off = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.offset.data() + i));
-    const __m256i wb = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.weight.data() + i)));
-    const __m256i wa = _mm256_sub_epi32(full, wb);
-    __m256i ch[3];
-    for (int k = 0; k < 3; ++k) {
-      // Channel k of the left pixel and of the right one, three values on.
-      const __m256i left = _mm256_i32gather_epi32(reinterpret_cast<const int*>(mix + k), off, 2);
-      const __m256i right = _mm256_i32gather_epi32(reinterpret_cast<const int*>(mix + k + 3), off, 2);
-      const __m256i a = _mm256_and_si256(left, low16), b = _mm256_and_si256(right, low16);
-      ch[k] = _mm256_srli_epi32(
-          _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(a, wa), _mm256_mullo_epi32(b, wb)), half), 16);
-    }
-    // B, G, R of eight pixels, one 32-bit lane each: interleave as bytes.
-    const __m256i bytes = _mm256_or_si256(
-        ch[0], _mm256_or_si256(_mm256_slli_epi32(ch[1], 8), _mm256_slli_epi32(ch[2], 16)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out), bytes);
-    for (int p = 0; p < 8; ++p) std::memcpy(d + static_cast<std::size_t>(i + p) * 3, out + p * 4, 3);
+void MixColumnsReference(std::uint8_t* d, const std::uint8_t* mix, const TColumns& c, int from, int count) {
+  for (int i = from; i < count; ++i) {
+    const std::uint8_t* a = mix + c.offset[static_cast<std::size_t>(i)];
+    const std::uint32_t wb = c.weight[static_cast<std::size_t>(i)], wa = 256 - wb;
+    std::uint8_t* o = d + static_cast<std::size_t>(i) * 3;
+    o[0] = static_cast<std::uint8_t>((a[0] * wa + a[3] * wb + 128) >> 8);
+    o[1] = static_cast<std::uint8_t>((a[1] * wa + a[4] * wb + 128) >> 8);
+    o[2] = static_cast<std::uint8_t>((a[2] * wa + a[5] * wb + 128) >> 8);
+  }
+}
+
+// Each column's weights as 16-bit lanes: the left pixel's three channels,
+// the right pixel's three, and two lanes of nothing.
+struct alignas(16) TLanes {
+  std::int16_t v[8];
+};
+std::vector<TLanes> ColumnWeights(const TColumns& c) {
+  std::vector<TLanes> w(c.weight.size());
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const std::int16_t b = c.weight[i], a = static_cast<std::int16_t>(256 - b);
+    w[i] = TLanes{{a, a, a, b, b, b, 0, 0}};
+  }
+  return w;
+}
+
+#if defined(__SSE2__)
+inline __m128i Lanes(const TLanes& l) { return _mm_load_si128(reinterpret_cast<const __m128i*>(l.v)); }
+
+// One column: its two source pixels as 16-bit lanes (from 8 bytes), weighted;
+// the sums land in the lowest three lanes, rounded to bytes' range.
+inline __m128i Column(__m128i pixels16, __m128i weights) {
+  const __m128i m = _mm_mullo_epi16(pixels16, weights);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 6)), _mm_set1_epi16(128)), 8);
+}
+
+// Four columns at a time. Each group writes 14 bytes, two past its own 12,
+// which the next group (or the columns after) write again: a group runs
+// only while a column follows it.
+int MixColumnsSse2(std::uint8_t* d, const std::uint8_t* mix, const TColumns& c, const std::vector<TLanes>& w,
+                   int count, int from = 0) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i three = _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0);
+  const std::int32_t* off = c.offset.data();
+  int i = from;
+  for (; i + 5 <= count; i += 4) {
+    const __m128i q01 =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mix + off[i])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mix + off[i + 1])));
+    const __m128i q23 =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mix + off[i + 2])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mix + off[i + 3])));
+    const __m128i p0 = _mm_and_si128(Column(_mm_unpacklo_epi8(q01, zero), Lanes(w[i])), three);
+    const __m128i p1 = _mm_and_si128(Column(_mm_unpackhi_epi8(q01, zero), Lanes(w[i + 1])), three);
+    const __m128i p2 = _mm_and_si128(Column(_mm_unpacklo_epi8(q23, zero), Lanes(w[i + 2])), three);
+    const __m128i p3 = _mm_and_si128(Column(_mm_unpackhi_epi8(q23, zero), Lanes(w[i + 3])), three);
+    const __m128i bytes =
+        _mm_packus_epi16(_mm_or_si128(p0, _mm_slli_si128(p1, 6)), _mm_or_si128(p2, _mm_slli_si128(p3, 6)));
+    std::uint8_t* o = d + static_cast<std::size_t>(i) * 3;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), bytes);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 6), _mm_srli_si128(bytes, 8));
   }
   return i;
 }
 #endif
 
-void MixColumnsReference(std::uint8_t* d, const std::uint16_t* mix, const TColumns& c, int from, int count) {
-  for (int i = from; i < count; ++i) {
-    const std::uint16_t* a = mix + c.offset[static_cast<std::size_t>(i)];
-    const std::uint32_t wb = c.weight[static_cast<std::size_t>(i)], wa = 256 - wb;
-    std::uint8_t* o = d + static_cast<std::size_t>(i) * 3;
-    o[0] = static_cast<std::uint8_t>((a[0] * wa + a[3] * wb + 32768) >> 16);
-    o[1] = static_cast<std::uint8_t>((a[1] * wa + a[4] * wb + 32768) >> 16);
-    o[2] = static_cast<std::uint8_t>((a[2] * wa + a[5] * wb + 32768) >> 16);
-  }
+#if defined(IMAGESAVER_AVX2_PATHS)
+__attribute__((target("avx2"))) inline __m256i Pair(const std::uint8_t* mix, std::int32_t a, std::int32_t b) {
+  return _mm256_castsi128_si256(
+      _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mix + a)),
+                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mix + b))));
 }
+
+__attribute__((target("avx2"))) inline __m256i WeightPair(const TLanes& a, const TLanes& b) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(a.v))),
+                                 _mm_load_si128(reinterpret_cast<const __m128i*>(b.v)), 1);
+}
+
+__attribute__((target("avx2"))) inline __m256i Column2(__m256i pixels16, __m256i weights) {
+  const __m256i m = _mm256_mullo_epi16(pixels16, weights);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(m, _mm256_srli_si256(m, 6)), _mm256_set1_epi16(128)),
+                           8);
+}
+
+// Eight columns at a time: columns i..i+3 in the low half, i+4..i+7 in the
+// high half, each half as the SSE2 path does four. Each group writes two
+// bytes past its own 24, written again after it.
+__attribute__((target("avx2"))) int MixColumnsAvx2(std::uint8_t* d, const std::uint8_t* mix, const TColumns& c,
+                                                   const std::vector<TLanes>& w, int count) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i three = _mm256_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, 0, 0, 0);
+  const std::int32_t* off = c.offset.data();
+  int i = 0;
+  for (; i + 9 <= count; i += 8) {
+    const __m256i q01 = _mm256_inserti128_si256(Pair(mix, off[i], off[i + 1]),
+                                                _mm256_castsi256_si128(Pair(mix, off[i + 4], off[i + 5])), 1);
+    const __m256i q23 = _mm256_inserti128_si256(Pair(mix, off[i + 2], off[i + 3]),
+                                                _mm256_castsi256_si128(Pair(mix, off[i + 6], off[i + 7])), 1);
+    const __m256i p0 = _mm256_and_si256(Column2(_mm256_unpacklo_epi8(q01, zero), WeightPair(w[i], w[i + 4])), three);
+    const __m256i p1 =
+        _mm256_and_si256(Column2(_mm256_unpackhi_epi8(q01, zero), WeightPair(w[i + 1], w[i + 5])), three);
+    const __m256i p2 =
+        _mm256_and_si256(Column2(_mm256_unpacklo_epi8(q23, zero), WeightPair(w[i + 2], w[i + 6])), three);
+    const __m256i p3 =
+        _mm256_and_si256(Column2(_mm256_unpackhi_epi8(q23, zero), WeightPair(w[i + 3], w[i + 7])), three);
+    const __m256i bytes = _mm256_packus_epi16(_mm256_or_si256(p0, _mm256_slli_si256(p1, 6)),
+                                              _mm256_or_si256(p2, _mm256_slli_si256(p3, 6)));
+    const __m128i low = _mm256_castsi256_si128(bytes), high = _mm256_extracti128_si256(bytes, 1);
+    std::uint8_t* o = d + static_cast<std::size_t>(i) * 3;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), low);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 6), _mm_srli_si128(low, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 12), high);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 18), _mm_srli_si128(high, 8));
+  }
+  return i;
+}
+#endif
 
 }  // namespace
 
@@ -182,7 +264,9 @@ void SampleView(TBitmap& dst, const Rect& to, const TBitmap& src, const TView& v
   const int spanLast = std::min(columns.last + 1, src.Width() - 1);
   const std::size_t spanBytes = static_cast<std::size_t>(spanLast - columns.first + 1) * 3;
   // Room for a whole vector load past the last pixel.
-  std::vector<std::uint16_t> mix(spanBytes + 3 + 16);
+  std::vector<std::uint8_t> mix(spanBytes + 3 + 16);
+  const std::vector<TLanes> weights =
+      path == TSamplerPath::Reference ? std::vector<TLanes>() : ColumnWeights(columns);
 
   for (int y = clip.top; y < clip.bottom; ++y) {
     const std::int64_t p = ay.At(y - to.top);
@@ -206,11 +290,14 @@ void SampleView(TBitmap& dst, const Rect& to, const TBitmap& src, const TView& v
         break;
     }
     // The pixel after the span stands for itself: its weight is 0.
-    std::memcpy(mix.data() + spanBytes, mix.data() + spanBytes - 3, 3 * sizeof(std::uint16_t));
+    std::memcpy(mix.data() + spanBytes, mix.data() + spanBytes - 3, 3);
     std::uint8_t* d = dst.Row(y) + static_cast<std::size_t>(clip.left) * 3;
     int done = 0;
 #if defined(IMAGESAVER_AVX2_PATHS)
-    if (path == TSamplerPath::Avx2) done = MixColumnsAvx2(d, mix.data(), columns, count);
+    if (path == TSamplerPath::Avx2) done = MixColumnsAvx2(d, mix.data(), columns, weights, count);
+#endif
+#if defined(__SSE2__)
+    if (path != TSamplerPath::Reference) done = MixColumnsSse2(d, mix.data(), columns, weights, count, done);
 #endif
     MixColumnsReference(d, mix.data(), columns, done, count);
   }

@@ -23,9 +23,12 @@ const TBitmap& Large(int w, int h) {
 struct Register {
   Register() {
     constexpr std::pair<TSamplerPath, const char*> kPaths[] = {
-        {TSamplerPath::Best, "best"}, {TSamplerPath::Sse2, "sse2"}, {TSamplerPath::Reference, "reference"}};
-    for (const FrameSize& s : kSizes)
+        {TSamplerPath::Avx2, "avx2"}, {TSamplerPath::Sse2, "sse2"}, {TSamplerPath::Reference, "reference"}};
+    for (const FrameSize& s : kSizes) {
+      // Made now, not inside the first timed frame.
+      Large(s.w, s.h);
       for (const auto& [path, pathName] : kPaths) {
+        if (!SamplerPathAvailable(path)) continue;
         char name[96];
         std::snprintf(name, sizeof name, "panzoom/%s/%s", pathName, s.name);
         RegisterFrame(name, s.w, s.h, [path = path](Frames& f) {
@@ -36,6 +39,7 @@ struct Register {
                      TView{(large.Width() - w) * 0.37, (large.Height() - h) * 0.61, w, h}, path);
         });
       }
+    }
   }
 } registerPanZoom;
 
