@@ -116,7 +116,8 @@ void MixColumnsReference(std::uint8_t* d, const std::uint8_t* mix, const TColumn
 
 // Each column's weights as 16-bit lanes: the left pixel's three channels,
 // the right pixel's three, and two lanes of nothing.
-struct alignas(16) TLanes {
+// Read unaligned: the 32-bit Windows heap promises only 8-byte alignment.
+struct TLanes {
   std::int16_t v[8];
 };
 std::vector<TLanes> ColumnWeights(const TColumns& c) {
@@ -129,7 +130,7 @@ std::vector<TLanes> ColumnWeights(const TColumns& c) {
 }
 
 #if defined(__SSE2__)
-inline __m128i Lanes(const TLanes& l) { return _mm_load_si128(reinterpret_cast<const __m128i*>(l.v)); }
+inline __m128i Lanes(const TLanes& l) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(l.v)); }
 
 // One column: its two source pixels as 16-bit lanes (from 8 bytes), weighted;
 // the sums land in the lowest three lanes, rounded to bytes' range.
@@ -176,8 +177,8 @@ __attribute__((target("avx2"))) inline __m256i Pair(const std::uint8_t* mix, std
 }
 
 __attribute__((target("avx2"))) inline __m256i WeightPair(const TLanes& a, const TLanes& b) {
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(a.v))),
-                                 _mm_load_si128(reinterpret_cast<const __m128i*>(b.v)), 1);
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a.v))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.v)), 1);
 }
 
 __attribute__((target("avx2"))) inline __m256i Column2(__m256i pixels16, __m256i weights) {

@@ -32,7 +32,12 @@ moved() {
   [ "$off" -gt 5000 ]
 }
 start_fullscreen /s
-wait_until 60 shown || { echo "the picture never came"; exit 1; }
+if ! wait_until 60 shown; then
+  cp "$TEST_TMP/first.png" "$out_dir/pan-zoom-missing.png"
+  running && echo "the saver runs" || echo "the saver has ended"
+  echo "the picture never came"
+  exit 1
+fi
 off=0
 wait_until 60 moved || true
 cp "$TEST_TMP/later.png" "$out_dir/pan-zoom.png"
