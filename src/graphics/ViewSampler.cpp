@@ -19,7 +19,8 @@ namespace {
 
 // Where each destination column samples: the byte offset of its left
 // source pixel within the row span the column range reads, and the weight
-// (0..255) of the pixel to its right.
+// (0..63, in 64ths: a column's two weights, summing to 64, fit signed
+// bytes) of the pixel to its right.
 struct TColumns {
   std::vector<std::int32_t> offset;
   std::vector<std::uint8_t> weight;
@@ -51,7 +52,7 @@ TColumns ColumnsOf(const TAxis& axis, int count, int size) {
     const std::int64_t p = axis.At(i);
     const int x = static_cast<int>(p >> 16);
     c.offset[static_cast<std::size_t>(i)] = (x - c.first) * 3;
-    c.weight[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(x + 1 < size ? (p >> 8) & 0xFF : 0);
+    c.weight[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(x + 1 < size ? (p >> 10) & 0x3F : 0);
   }
   return c;
 }
@@ -106,11 +107,11 @@ __attribute__((target("avx2"))) void MixRowsAvx2(std::uint8_t* mix, const std::u
 void MixColumnsReference(std::uint8_t* d, const std::uint8_t* mix, const TColumns& c, int from, int count) {
   for (int i = from; i < count; ++i) {
     const std::uint8_t* a = mix + c.offset[static_cast<std::size_t>(i)];
-    const std::uint32_t wb = c.weight[static_cast<std::size_t>(i)], wa = 256 - wb;
+    const std::uint32_t wb = c.weight[static_cast<std::size_t>(i)], wa = 64 - wb;
     std::uint8_t* o = d + static_cast<std::size_t>(i) * 3;
-    o[0] = static_cast<std::uint8_t>((a[0] * wa + a[3] * wb + 128) >> 8);
-    o[1] = static_cast<std::uint8_t>((a[1] * wa + a[4] * wb + 128) >> 8);
-    o[2] = static_cast<std::uint8_t>((a[2] * wa + a[5] * wb + 128) >> 8);
+    o[0] = static_cast<std::uint8_t>((a[0] * wa + a[3] * wb + 32) >> 6);
+    o[1] = static_cast<std::uint8_t>((a[1] * wa + a[4] * wb + 32) >> 6);
+    o[2] = static_cast<std::uint8_t>((a[2] * wa + a[5] * wb + 32) >> 6);
   }
 }
 
@@ -123,7 +124,7 @@ struct TLanes {
 std::vector<TLanes> ColumnWeights(const TColumns& c) {
   std::vector<TLanes> w(c.weight.size());
   for (std::size_t i = 0; i < w.size(); ++i) {
-    const std::int16_t b = c.weight[i], a = static_cast<std::int16_t>(256 - b);
+    const std::int16_t b = c.weight[i], a = static_cast<std::int16_t>(64 - b);
     w[i] = TLanes{{a, a, a, b, b, b, 0, 0}};
   }
   return w;
@@ -136,7 +137,7 @@ inline __m128i Lanes(const TLanes& l) { return _mm_loadu_si128(reinterpret_cast<
 // the sums land in the lowest three lanes, rounded to bytes' range.
 inline __m128i Column(__m128i pixels16, __m128i weights) {
   const __m128i m = _mm_mullo_epi16(pixels16, weights);
-  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 6)), _mm_set1_epi16(128)), 8);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 6)), _mm_set1_epi16(32)), 6);
 }
 
 // Four columns at a time. Each group writes 14 bytes, two past its own 12,
@@ -170,52 +171,60 @@ int MixColumnsSse2(std::uint8_t* d, const std::uint8_t* mix, const TColumns& c, 
 #endif
 
 #if defined(IMAGESAVER_AVX2_PATHS)
-__attribute__((target("avx2"))) inline __m256i Pair(const std::uint8_t* mix, std::int32_t a, std::int32_t b) {
-  return _mm256_castsi128_si256(
-      _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mix + a)),
-                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mix + b))));
+__attribute__((target("avx2"))) inline __m128i Pair(const std::uint8_t* mix, std::int32_t a, std::int32_t b) {
+  return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mix + a)),
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mix + b)));
 }
 
-__attribute__((target("avx2"))) inline __m256i WeightPair(const TLanes& a, const TLanes& b) {
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a.v))),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.v)), 1);
+// The weights of eight columns as the AVX2 path multiplies them: signed
+// byte pairs (left, right) for each channel, columns i, i+1 | i+4, i+5 in
+// the first vector and i+2, i+3 | i+6, i+7 in the second.
+std::vector<std::uint8_t> PairedWeights(const TColumns& c) {
+  const std::size_t groups = c.weight.size() / 8;
+  std::vector<std::uint8_t> w(groups * 64, 0);
+  static constexpr int kOrder[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+  for (std::size_t g = 0; g < groups; ++g)
+    for (int k = 0; k < 8; ++k) {
+      const std::uint8_t b = c.weight[g * 8 + static_cast<std::size_t>(kOrder[k])];
+      const std::uint8_t a = static_cast<std::uint8_t>(64 - b);
+      std::uint8_t* slot = w.data() + g * 64 + static_cast<std::size_t>(k) * 8;
+      for (int ch = 0; ch < 3; ++ch) {
+        slot[ch * 2] = a;
+        slot[ch * 2 + 1] = b;
+      }
+    }
+  return w;
 }
 
-__attribute__((target("avx2"))) inline __m256i Column2(__m256i pixels16, __m256i weights) {
-  const __m256i m = _mm256_mullo_epi16(pixels16, weights);
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(m, _mm256_srli_si256(m, 6)), _mm256_set1_epi16(128)),
-                           8);
-}
-
-// Eight columns at a time: columns i..i+3 in the low half, i+4..i+7 in the
-// high half, each half as the SSE2 path does four. Each group writes two
-// bytes past its own 24, written again after it.
+// Eight columns at a time: each column's two source pixels (eight bytes
+// from the mixed row) put channel by channel side by side, multiplied with
+// their weights and summed in one step, rounded, and packed back to 3-byte
+// pixels. Each group writes four bytes past its own 24, written again by
+// what follows it: a group runs only while two columns follow it.
 __attribute__((target("avx2"))) int MixColumnsAvx2(std::uint8_t* d, const std::uint8_t* mix, const TColumns& c,
-                                                   const std::vector<TLanes>& w, int count) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i three = _mm256_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, 0, 0, 0);
+                                                   const std::vector<std::uint8_t>& paired, int count) {
+  const __m256i pairUp = _mm256_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 8, 11, 9, 12, 10, 13, -1, -1,  //
+                                          0, 3, 1, 4, 2, 5, -1, -1, 8, 11, 9, 12, 10, 13, -1, -1);
+  const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i round = _mm256_set1_epi16(32);
   const std::int32_t* off = c.offset.data();
   int i = 0;
-  for (; i + 9 <= count; i += 8) {
-    const __m256i q01 = _mm256_inserti128_si256(Pair(mix, off[i], off[i + 1]),
-                                                _mm256_castsi256_si128(Pair(mix, off[i + 4], off[i + 5])), 1);
-    const __m256i q23 = _mm256_inserti128_si256(Pair(mix, off[i + 2], off[i + 3]),
-                                                _mm256_castsi256_si128(Pair(mix, off[i + 6], off[i + 7])), 1);
-    const __m256i p0 = _mm256_and_si256(Column2(_mm256_unpacklo_epi8(q01, zero), WeightPair(w[i], w[i + 4])), three);
-    const __m256i p1 =
-        _mm256_and_si256(Column2(_mm256_unpackhi_epi8(q01, zero), WeightPair(w[i + 1], w[i + 5])), three);
-    const __m256i p2 =
-        _mm256_and_si256(Column2(_mm256_unpacklo_epi8(q23, zero), WeightPair(w[i + 2], w[i + 6])), three);
-    const __m256i p3 =
-        _mm256_and_si256(Column2(_mm256_unpackhi_epi8(q23, zero), WeightPair(w[i + 3], w[i + 7])), three);
-    const __m256i bytes = _mm256_packus_epi16(_mm256_or_si256(p0, _mm256_slli_si256(p1, 6)),
-                                              _mm256_or_si256(p2, _mm256_slli_si256(p3, 6)));
-    const __m128i low = _mm256_castsi256_si128(bytes), high = _mm256_extracti128_si256(bytes, 1);
+  for (; i + 10 <= count; i += 8) {
+    const std::uint8_t* w = paired.data() + static_cast<std::size_t>(i / 8) * 64;
+    const __m256i q01 = _mm256_inserti128_si256(_mm256_castsi128_si256(Pair(mix, off[i], off[i + 1])),
+                                                Pair(mix, off[i + 4], off[i + 5]), 1);
+    const __m256i q23 = _mm256_inserti128_si256(_mm256_castsi128_si256(Pair(mix, off[i + 2], off[i + 3])),
+                                                Pair(mix, off[i + 6], off[i + 7]), 1);
+    const __m256i w01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
+    const __m256i w23 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 32));
+    // At most 255 * 64 + 32: within a signed 16-bit sum.
+    const __m256i s01 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(q01, pairUp), w01), round), 6);
+    const __m256i s23 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(q23, pairUp), w23), round), 6);
+    const __m256i bytes = _mm256_shuffle_epi8(_mm256_packus_epi16(s01, s23), squeeze);
     std::uint8_t* o = d + static_cast<std::size_t>(i) * 3;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), low);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 6), _mm_srli_si128(low, 8));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 12), high);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 18), _mm_srli_si128(high, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(bytes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12), _mm256_extracti128_si256(bytes, 1));
   }
   return i;
 }
@@ -268,6 +277,8 @@ void SampleView(TBitmap& dst, const Rect& to, const TBitmap& src, const TView& v
   std::vector<std::uint8_t> mix(spanBytes + 3 + 16);
   const std::vector<TLanes> weights =
       path == TSamplerPath::Reference ? std::vector<TLanes>() : ColumnWeights(columns);
+  const std::vector<std::uint8_t> paired =
+      path == TSamplerPath::Avx2 ? PairedWeights(columns) : std::vector<std::uint8_t>();
 
   for (int y = clip.top; y < clip.bottom; ++y) {
     const std::int64_t p = ay.At(y - to.top);
@@ -295,7 +306,7 @@ void SampleView(TBitmap& dst, const Rect& to, const TBitmap& src, const TView& v
     std::uint8_t* d = dst.Row(y) + static_cast<std::size_t>(clip.left) * 3;
     int done = 0;
 #if defined(IMAGESAVER_AVX2_PATHS)
-    if (path == TSamplerPath::Avx2) done = MixColumnsAvx2(d, mix.data(), columns, weights, count);
+    if (path == TSamplerPath::Avx2) done = MixColumnsAvx2(d, mix.data(), columns, paired, count);
 #endif
 #if defined(__SSE2__)
     if (path != TSamplerPath::Reference) done = MixColumnsSse2(d, mix.data(), columns, weights, count, done);
