@@ -10,7 +10,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(IMAGESAVER_AVX2_PATHS)
+#if defined(IMAGESAVER_CPU_FEATURES)
 #include <immintrin.h>
 #endif
 
@@ -170,12 +170,6 @@ int MixColumnsSse2(std::uint8_t* d, const std::uint8_t* mix, const TColumns& c, 
 }
 #endif
 
-#if defined(IMAGESAVER_AVX2_PATHS)
-__attribute__((target("avx2"))) inline __m128i Pair(const std::uint8_t* mix, std::int32_t a, std::int32_t b) {
-  return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mix + a)),
-                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mix + b)));
-}
-
 // The weights of eight columns as the AVX2 path multiplies them: signed
 // byte pairs (left, right) for each channel, columns i, i+1 | i+4, i+5 in
 // the first vector and i+2, i+3 | i+6, i+7 in the second.
@@ -194,6 +188,44 @@ std::vector<std::uint8_t> PairedWeights(const TColumns& c) {
       }
     }
   return w;
+}
+
+#if defined(IMAGESAVER_CPU_FEATURES)
+// Four columns at a time, twice, from the AVX2 path's table: the multiply-add
+// of byte pairs without the 32-byte registers.
+__attribute__((target("ssse3"))) int MixColumnsSsse3(std::uint8_t* d, const std::uint8_t* mix, const TColumns& c,
+                                                     const std::vector<std::uint8_t>& paired, int count) {
+  const __m128i pairUp = _mm_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 8, 11, 9, 12, 10, 13, -1, -1);
+  const __m128i squeeze = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m128i round = _mm_set1_epi16(32);
+  const std::int32_t* off = c.offset.data();
+  auto pair = [mix](std::int32_t a, std::int32_t b) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mix + a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mix + b)));
+  };
+  int i = 0;
+  for (; i + 10 <= count; i += 8) {
+    const std::uint8_t* w = paired.data() + static_cast<std::size_t>(i / 8) * 64;
+    for (int half = 0; half < 2; ++half) {
+      const int at = i + half * 4;
+      const __m128i w01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + half * 16));
+      const __m128i w23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 32 + half * 16));
+      const __m128i s01 = _mm_srli_epi16(
+          _mm_add_epi16(_mm_maddubs_epi16(_mm_shuffle_epi8(pair(off[at], off[at + 1]), pairUp), w01), round), 6);
+      const __m128i s23 = _mm_srli_epi16(
+          _mm_add_epi16(_mm_maddubs_epi16(_mm_shuffle_epi8(pair(off[at + 2], off[at + 3]), pairUp), w23), round), 6);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + static_cast<std::size_t>(at) * 3),
+                       _mm_shuffle_epi8(_mm_packus_epi16(s01, s23), squeeze));
+    }
+  }
+  return i;
+}
+#endif
+
+#if defined(IMAGESAVER_AVX2_PATHS)
+__attribute__((target("avx2"))) inline __m128i Pair(const std::uint8_t* mix, std::int32_t a, std::int32_t b) {
+  return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mix + a)),
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mix + b)));
 }
 
 // Eight columns at a time: each column's two source pixels (eight bytes
@@ -243,6 +275,12 @@ bool SamplerPathAvailable(TSamplerPath path) {
 #else
       return false;
 #endif
+    case TSamplerPath::Ssse3:
+#if defined(IMAGESAVER_CPU_FEATURES)
+      return HasSsse3();
+#else
+      return false;
+#endif
     case TSamplerPath::Avx2:
 #if defined(IMAGESAVER_AVX2_PATHS)
       return HasAvx2();
@@ -257,9 +295,10 @@ void SampleView(TBitmap& dst, const Rect& to, const TBitmap& src, const TView& v
   const Rect clip = to.Intersect(dst.Bounds());
   if (clip.IsEmpty() || src.Empty() || to.IsEmpty() || view.width <= 0 || view.height <= 0) return;
   if (path == TSamplerPath::Best)
-    path = SamplerPathAvailable(TSamplerPath::Avx2)   ? TSamplerPath::Avx2
-           : SamplerPathAvailable(TSamplerPath::Sse2) ? TSamplerPath::Sse2
-                                                      : TSamplerPath::Reference;
+    path = SamplerPathAvailable(TSamplerPath::Avx2)    ? TSamplerPath::Avx2
+           : SamplerPathAvailable(TSamplerPath::Ssse3) ? TSamplerPath::Ssse3
+           : SamplerPathAvailable(TSamplerPath::Sse2)  ? TSamplerPath::Sse2
+                                                       : TSamplerPath::Reference;
   if (!SamplerPathAvailable(path)) path = TSamplerPath::Reference;
 
   const int count = clip.Width();
@@ -278,7 +317,7 @@ void SampleView(TBitmap& dst, const Rect& to, const TBitmap& src, const TView& v
   const std::vector<TLanes> weights =
       path == TSamplerPath::Reference ? std::vector<TLanes>() : ColumnWeights(columns);
   const std::vector<std::uint8_t> paired =
-      path == TSamplerPath::Avx2 ? PairedWeights(columns) : std::vector<std::uint8_t>();
+      path == TSamplerPath::Avx2 || path == TSamplerPath::Ssse3 ? PairedWeights(columns) : std::vector<std::uint8_t>();
 
   for (int y = clip.top; y < clip.bottom; ++y) {
     const std::int64_t p = ay.At(y - to.top);
@@ -307,6 +346,9 @@ void SampleView(TBitmap& dst, const Rect& to, const TBitmap& src, const TView& v
     int done = 0;
 #if defined(IMAGESAVER_AVX2_PATHS)
     if (path == TSamplerPath::Avx2) done = MixColumnsAvx2(d, mix.data(), columns, paired, count);
+#endif
+#if defined(IMAGESAVER_CPU_FEATURES)
+    if (path == TSamplerPath::Ssse3) done = MixColumnsSsse3(d, mix.data(), columns, paired, count);
 #endif
 #if defined(__SSE2__)
     if (path != TSamplerPath::Reference) done = MixColumnsSse2(d, mix.data(), columns, weights, count, done);

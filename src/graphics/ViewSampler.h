@@ -21,6 +21,7 @@ enum class TSamplerPath : std::uint8_t {
   Best,       // the fastest the processor has
   Reference,  // plain C++, what the others must equal
   Sse2,
+  Ssse3,
   Avx2,
 };
 

@@ -77,7 +77,7 @@ TEST_P(FastPaths, EqualTheReference) {
   reference.Fill(RGB(9, 9, 9));
   SampleView(reference, c.to, src, c.view, TSamplerPath::Reference);
   int tried = 0;
-  for (TSamplerPath path : {TSamplerPath::Sse2, TSamplerPath::Avx2, TSamplerPath::Best}) {
+  for (TSamplerPath path : {TSamplerPath::Sse2, TSamplerPath::Ssse3, TSamplerPath::Avx2, TSamplerPath::Best}) {
     if (!SamplerPathAvailable(path)) continue;
     ++tried;
     TBitmap fast(reference.Width(), reference.Height());

@@ -23,7 +23,7 @@ const TBitmap& Large(int w, int h) {
 struct Register {
   Register() {
     constexpr std::pair<TSamplerPath, const char*> kPaths[] = {
-        {TSamplerPath::Avx2, "avx2"}, {TSamplerPath::Sse2, "sse2"}, {TSamplerPath::Reference, "reference"}};
+        {TSamplerPath::Avx2, "avx2"}, {TSamplerPath::Ssse3, "ssse3"}, {TSamplerPath::Sse2, "sse2"}, {TSamplerPath::Reference, "reference"}};
     for (const FrameSize& s : kSizes) {
       // Made now, not inside the first timed frame.
       Large(s.w, s.h);
