@@ -70,6 +70,7 @@ TCustomDaskelscreen::TCustomDaskelscreen(IControl& control, IClock& clock, IThre
 
 TCustomDaskelscreen::~TCustomDaskelscreen() {
   FDestroying = true;
+  StopMotion();
   if (auto thread = FAnimateThread) {
     thread->Terminate();
     thread->WaitFor();
@@ -184,6 +185,8 @@ void TCustomDaskelscreen::Execute() {
   // Not from inside the renderer's own events: the frame being drawn would
   // change size under it.
   if (FAnimating || FRendering > 0 || !FPicture.HasGraphic()) return;
+  // The transition starts from the frame the motion left on screen.
+  StopMotion();
   FAnimating = true;
   try {
     PrepareTransition();
@@ -203,6 +206,7 @@ void TCustomDaskelscreen::PrepareTransition() {
     CanvasLock lock(FScreenBitmap);
     ComposeScreen(FScreenBitmap, ClientRect());
   }
+  HideOverlaysOnScreen();
   // Where the previous frame showed and the new one will not, a full
   // composition now holds colour and background; the window keeps the old
   // picture there until something repaints it.
@@ -318,6 +322,12 @@ void TCustomDaskelscreen::TransitionDone() {
   if (!FStopping && FManual) return;
   FAnimating = false;
   ReleaseWorkingBitmaps();
+  // The incoming picture's motion goes on from its start view, where the
+  // transition left it; a stopped or reversed one leaves another picture.
+  const bool incomingShown = !FStopping && (FFrameCompletes || !FReverse);
+  FMotion = incomingShown ? std::move(FIncomingMotion) : TMotion{};
+  FIncomingMotion = TMotion{};
+  if (incomingShown && !FDestroying) StartMotion();
   if (OnComplete && !FDestroying && !FStopping) OnComplete(*this);
 }
 
@@ -370,6 +380,81 @@ void TCustomDaskelscreen::Stop() {
   }
 }
 
+namespace {
+
+TView Between(const TView& a, const TView& b, double t) {
+  return TView{a.left + (b.left - a.left) * t, a.top + (b.top - a.top) * t, a.width + (b.width - a.width) * t,
+               a.height + (b.height - a.height) * t};
+}
+
+// The pacing of a standing picture's motion: like the transition's frame
+// thread, it only measures, sleeps and runs each step on the main thread.
+void RunMotionThread(IFrameThread& self, IClock& clock, const std::function<std::uint16_t()>& step) {
+  while (!self.Terminated()) {
+    const std::uint32_t start = clock.GetTickCount();
+    std::uint16_t delay = 0;
+    self.Synchronize([&] { delay = step(); });
+    if (delay == 0 || self.Terminated()) break;
+    const std::uint32_t elapsed = clock.GetTickCount() - start;
+    if (elapsed < delay) clock.Sleep(delay - elapsed);
+  }
+}
+
+}  // namespace
+
+TCustomDaskelscreen::TMotionPath TCustomDaskelscreen::MotionPath() const {
+  return TMotionPath{FMotion.from, FMotion.to, FMotion.at, FMotion.step, FMotion.steps};
+}
+
+void TCustomDaskelscreen::StartMotion() {
+  StopMotion();
+  if (FMotion.source.Empty() || FMotion.steps <= 0 || FMotion.at.IsEmpty() ||
+      FFrameBitmap.Bounds().Intersect(FMotion.at) != FMotion.at)
+    return;
+  const std::uint64_t loop = ++FMotionLoopId;
+  IClock& clock = FClock;
+  FMotionThread = FThreads.StartThread(
+      FThreadPriority,
+      [this, loop, &clock](IFrameThread& self) {
+        RunMotionThread(self, clock, [this, loop] { return MotionStep(loop); });
+      },
+      nullptr);
+}
+
+void TCustomDaskelscreen::StopMotion() {
+  ++FMotionLoopId;
+  if (!FMotionThread) return;
+  // Its step is a no-op from now on; it ends on its own and is waited for
+  // with the others before the component goes.
+  FMotionThread->Terminate();
+  FRetiredThreads.push_back(std::move(FMotionThread));
+  FMotionThread.reset();
+}
+
+std::uint16_t TCustomDaskelscreen::MotionStep(std::uint64_t loop) {
+  if (loop != FMotionLoopId || FAnimating || FDestroying || FMotion.step >= FMotion.steps) return 0;
+  if (FFrameBitmap.Bounds().Intersect(FMotion.at) != FMotion.at) return 0;
+  ++FMotion.step;
+  DrawMotionFrame(Between(FMotion.from, FMotion.to, static_cast<double>(FMotion.step) / FMotion.steps));
+  if (FMotion.step >= FMotion.steps) return 0;
+  return std::max(FDelay, kMotionFrameMs);
+}
+
+void TCustomDaskelscreen::DrawMotionFrame(const TView& view) {
+  {
+    CanvasLock lock(FFrameBitmap);
+    const bool captioned = !FMotion.captionBase.Empty() && FMotion.captionBase.Width() == FFrameBitmap.Width() &&
+                           FMotion.captionBase.Height() == FFrameBitmap.Height();
+    const Rect caption = captioned ? FMotion.captionRect.Intersect(FFrameBitmap.Bounds()) : Rect();
+    // What lay under the caption comes back before the caption is drawn again.
+    if (!caption.IsEmpty()) CopyRect(FFrameBitmap, caption.left, caption.top, FMotion.captionBase, caption);
+    SampleView(FFrameBitmap, FMotion.at, FMotion.source, view);
+    if (captioned) DrawCaption(FFrameBitmap);
+    InvalidatePictureRect(captioned ? BoundingRect(FMotion.at, caption) : FMotion.at);
+  }
+  if (!FPainting) FControl.Update();
+}
+
 void TCustomDaskelscreen::WaitForRetiredThreads() {
   while (!FRetiredThreads.empty()) {
     auto thread = std::move(FRetiredThreads.back());
@@ -381,6 +466,7 @@ void TCustomDaskelscreen::WaitForRetiredThreads() {
 
 void TCustomDaskelscreen::Clear() {
   if (FAnimating || FFrameBitmap.Empty()) return;
+  StopMotion();
   if (!FFrameBitmap.TryLock()) return;
   FFrameBitmap.Unlock();
   FFrameBitmap.Release();
@@ -450,14 +536,43 @@ void TCustomDaskelscreen::ComposeScreen(TBitmap& target, const Rect& area) {
         break;
     }
   }
-  if (!haveFrame) return;
-  CanvasLock lock(FFrameBitmap);
-  if (!FStretch) {
-    const Rect at = frameAt.Intersect(a);
-    if (!at.IsEmpty())
-      CopyRect(target, at.left, at.top, FFrameBitmap, at.Offset(-frameAt.left, -frameAt.top));
-  } else {
-    StretchCopyClipped(target, frameAt, FFrameBitmap, FFrameBitmap.Bounds(), a);
+  if (haveFrame) {
+    CanvasLock lock(FFrameBitmap);
+    if (!FStretch) {
+      const Rect at = frameAt.Intersect(a);
+      if (!at.IsEmpty())
+        CopyRect(target, at.left, at.top, FFrameBitmap, at.Offset(-frameAt.left, -frameAt.top));
+    } else {
+      StretchCopyClipped(target, frameAt, FFrameBitmap, FFrameBitmap.Bounds(), a);
+    }
+  }
+  if (FOverlaysHidden) return;
+  for (const TOverlay& o : FOverlays) {
+    const Rect at = o.at.Intersect(a);
+    if (!at.IsEmpty()) CopyRect(target, at.left, at.top, o.pixels, at.Offset(-o.at.left, -o.at.top));
+  }
+}
+
+void TCustomDaskelscreen::SetOverlay(TOverlaySlot slot, int x, int y, TBitmap pixels) {
+  TOverlay& o = FOverlays[slot];
+  const Rect before = o.at;
+  o.pixels = std::move(pixels);
+  o.at = o.pixels.Empty() ? Rect() : Rect(x, y, x + o.pixels.Width(), y + o.pixels.Height());
+  const Point at = FControl.PositionInParent();
+  for (const Rect& r : {before, o.at})
+    if (!r.IsEmpty() && !FDestroying) FControl.InvalidateParentRect(r.Offset(at.x, at.y));
+  if (!FPainting && !FDestroying) FControl.Update();
+}
+
+void TCustomDaskelscreen::HideOverlaysOnScreen() {
+  if (FScreenBitmap.Width() != Width() || FScreenBitmap.Height() != Height()) return;
+  FOverlaysHidden = true;
+  const ScopeExit shown([this] { FOverlaysHidden = false; });
+  CanvasLock lock(FScreenBitmap);
+  for (const TOverlay& o : FOverlays) {
+    if (o.at.IsEmpty()) continue;
+    ComposeScreen(FScreenBitmap, o.at);
+    FStaleRect = BoundingRect(FStaleRect, o.at.Intersect(ClientRect()));
   }
 }
 

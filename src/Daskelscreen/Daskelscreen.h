@@ -17,6 +17,7 @@
 #include "graphics/Bitmap.h"
 #include "graphics/Geometry.h"
 #include "graphics/Picture.h"
+#include "graphics/ViewSampler.h"
 #include "host/Clock.h"
 #include "host/Control.h"
 #include "host/FileSystem.h"
@@ -57,6 +58,9 @@ struct TPrepareRequest {
   // Where a picture's colours are converted to when its file describes
   // them; null leaves every picture as decoded.
   std::shared_ptr<const ColourTarget> colour;
+  // Pan-and-zoom by up to this percent: the picture comes prepared as large
+  // again as the zoom reaches, beside its fitted self.
+  int zoom = 0;
   friend bool operator==(const TPrepareRequest&, const TPrepareRequest&) = default;
 };
 
@@ -73,9 +77,15 @@ struct TPreparedPicture {
   // the centred picture goes) left unwritten; empty when nothing is uncovered.
   TBitmap backdrop;
   Rect backdropHole;
+  // With a zoom: the picture fitted to the control enlarged by the zoom.
+  TBitmap large;
 };
 // Once cancel is set, the decode and the fit in progress stop early
 // (preparing nothing).
+// The zoom's percent is held within these.
+constexpr int kPanZoomLeast = 5, kPanZoomMost = 50;
+// What a picture is fitted to for its zoom: the control enlarged by it.
+FitRequest LargeFit(const TPrepareRequest& request);
 TPreparedPicture PreparePicture(IFileSystem* files, const std::string& fileName, const TPrepareRequest& request,
                                 const std::atomic<bool>* cancel = nullptr);
 
@@ -160,6 +170,15 @@ class TCustomDaskelscreen : public IControlClient {
   // colour, background, frame. Paint uses it for FScreenBitmap.
   void ComposeScreen(TBitmap& target, const Rect& area);
 
+  // Marks shown over the picture (a pause mark, a line of details): drawn
+  // over every composition but never part of a frame, so a transition
+  // neither carries them along nor leaves them behind. Client coordinates;
+  // an empty bitmap removes the mark.
+  enum TOverlaySlot { osPauseMark, osInfoLine, osCount };
+  void SetOverlay(TOverlaySlot slot, int x, int y, TBitmap pixels);
+  const TBitmap& Overlay(TOverlaySlot slot) const { return FOverlays[slot].pixels; }
+  Rect OverlayRect(TOverlaySlot slot) const { return FOverlays[slot].at; }
+
   // What is on screen and what is being composed, for the sequencer and tests.
   const TBitmap& FrameBitmap() const { return FFrameBitmap; }
   TBitmap& FrameBitmap() { return FFrameBitmap; }
@@ -206,6 +225,24 @@ class TCustomDaskelscreen : public IControlClient {
   // null where no file is loaded).
   IFileSystem* FFileSystem = nullptr;
   ITextRenderer* FTextRenderer = nullptr;
+  // Pan-and-zoom: a standing picture drifts and zooms by up to
+  // FPanZoomAmount percent, one step a frame, over FMotionMs.
+  bool FPanZoom = false;
+  int FPanZoomAmount = 15;
+  std::uint32_t FMotionMs = 0;
+  // The shortest frame of the motion, whatever Delay says.
+  static constexpr std::uint16_t kMotionFrameMs = 16;
+  // The views of the standing picture's motion, and where it stands in the
+  // frame; steps done of the steps it has. For tools and tests.
+  struct TMotionPath {
+    TView from, to;
+    Rect at;
+    int step = 0, steps = 0;
+  };
+  TMotionPath MotionPath() const;
+  bool Moving() const { return static_cast<bool>(FMotionThread); }
+  // The standing picture stops where it is (the window closes).
+  void StopMotion();
 
   // Loads and prepares the next picture into Picture; never throws. The
   // same as placing what PreparePicture makes of the file for PrepareRequest().
@@ -288,6 +325,15 @@ class TCustomDaskelscreen : public IControlClient {
   Rect FrameDestination();
 
   bool FDestroying = false;
+  struct TOverlay {
+    Rect at;
+    TBitmap pixels;
+  };
+  TOverlay FOverlays[osCount];
+  // The composition as a frame sees it, without the marks.
+  bool FOverlaysHidden = false;
+  // Takes the marks out of FScreenBitmap; the next paint puts them back.
+  void HideOverlaysOnScreen();
   // Every loop started gets a new number; a loop whose number is no longer
   // current (stopped, held, or replaced by a newer one) ends without acting.
   std::uint64_t FLoopId = 0;
@@ -303,6 +349,29 @@ class TCustomDaskelscreen : public IControlClient {
   // Part of the client area whose composition no longer matches the state
   // without a paint having been asked for; the next paint recomposes it.
   Rect FStaleRect;
+  // A picture's motion: its large self, where it stands in the picture, the
+  // caption drawn over it and what lies under the caption.
+  struct TMotion {
+    TBitmap source;
+    Rect at;
+    TView from, to;
+    int step = 0, steps = 0;
+    TBitmap captionBase;
+    Rect captionRect;
+  };
+  TMotion FMotion;          // of the picture on screen
+  TMotion FIncomingMotion;  // of Picture, until its transition has run
+  std::shared_ptr<IFrameThread> FMotionThread;
+  std::uint64_t FMotionLoopId = 0;
+  void StartMotion();
+  // One step on the main thread; answers the delay before the next, 0 at the end.
+  std::uint16_t MotionStep(std::uint64_t loop);
+  void DrawMotionFrame(const TView& view);
+  // Where the caption goes on a control-sized canvas, and its text's extent.
+  Rect CaptionRect();
+  TextExtent CaptionPlace(int& x, int& y);
+  // Draws the incoming picture's start and end views from the show's generator.
+  void ChooseMotionPath();
   // Threads left running by a Stop made from inside their own step; they
   // end on their own and are waited for before the component goes away.
   std::vector<std::shared_ptr<IFrameThread>> FRetiredThreads;

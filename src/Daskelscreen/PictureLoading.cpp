@@ -45,6 +45,14 @@ void ManageColours(TBitmap& b, const ColourInfo& colour, const ColourTarget* tar
 
 }  // namespace
 
+FitRequest LargeFit(const TPrepareRequest& request) {
+  if (request.zoom <= 0) return request.control;
+  FitRequest large = request.control;
+  large.width = MulDiv(large.width, 100 + request.zoom, 100);
+  large.height = MulDiv(large.height, 100 + request.zoom, 100);
+  return large;
+}
+
 TPreparedPicture PreparePicture(IFileSystem* files, const std::string& fileName, const TPrepareRequest& request,
                                 const std::atomic<bool>* cancel) {
   TPreparedPicture p;
@@ -54,9 +62,15 @@ TPreparedPicture PreparePicture(IFileSystem* files, const std::string& fileName,
   p.keepsBitmap = format && format->keepsBitmapOnFailure;
   try {
     ColourInfo colour;
-    const DecodeRequest decode{request.background, request.fit ? &request.control : nullptr, cancel,
+    // With a zoom the decoder keeps the detail the zoom will show.
+    const FitRequest large = LargeFit(request);
+    const DecodeRequest decode{request.background, request.fit ? &large : nullptr, cancel,
                                request.colour ? &colour : nullptr};
     TBitmap b = DecodeFile(files, fileName, format, decode);
+    if (request.fit && request.zoom > 0) {
+      const TSize size = FitSize(b.Width(), b.Height(), large);
+      p.large = size.cx != b.Width() || size.cy != b.Height() ? ResampleArea(b, size.cx, size.cy, cancel) : b;
+    }
     if (request.fit) {
       const TSize size = FitSize(b.Width(), b.Height(), request.control);
       if (size.cx != b.Width() || size.cy != b.Height()) b = ResampleArea(b, size.cx, size.cy, cancel);
@@ -65,6 +79,7 @@ TPreparedPicture PreparePicture(IFileSystem* files, const std::string& fileName,
     // large photo, and averaging before the conversion instead of after it
     // shows only where colours change sharply, and there by little.
     ManageColours(b, colour, request.colour.get(), cancel);
+    if (!p.large.Empty()) ManageColours(p.large, colour, request.colour.get(), cancel);
     if (request.fit) {
       const int W = request.control.width, H = request.control.height;
       if (request.blurFill && W > 0 && H > 0 && (b.Width() < W || b.Height() < H)) {
@@ -92,6 +107,7 @@ TPrepareRequest TCustomDaskelscreen::PrepareRequest() {
   r.blurFill = r.fit && FBlurFill;
   r.centred = !FRandomPlace;
   r.colour = FColourTarget;
+  if (r.fit && FPanZoom) r.zoom = std::clamp(FPanZoomAmount, kPanZoomLeast, kPanZoomMost);
   return r;
 }
 
@@ -118,9 +134,19 @@ void TCustomDaskelscreen::PlacePicture(TPreparedPicture&& prepared) {
       return;
     }
     PutPicture(std::move(prepared.bitmap));
+    FIncomingMotion = TMotion{};
     if (!FPrepareLoaded) return;
     TBitmap backdrop = std::move(prepared.backdrop);
     bool blurred = false;
+    // Where the picture itself lies in Picture as it is composed.
+    Point contentAt{0, 0};
+    const bool moving = FPanZoom && !prepared.large.Empty() && FMotionMs > 0;
+    if (moving) {
+      FIncomingMotion.source = std::move(prepared.large);
+      ChooseMotionPath();
+      // The picture enters at the motion's start view.
+      SampleView(FPicture.Bitmap(), FPicture.Bitmap().Bounds(), FIncomingMotion.source, FIncomingMotion.from);
+    }
 
     FContentRect = Rect(0, 0, FPicture.Width(), FPicture.Height());
 
@@ -151,6 +177,7 @@ void TCustomDaskelscreen::PlacePicture(TPreparedPicture&& prepared) {
           blurred = true;
         }
         Draw(b, x, y, FPicture.Bitmap());
+        contentAt = Point{x, y};
         PutPicture(std::move(b));
       }
     }
@@ -159,7 +186,14 @@ void TCustomDaskelscreen::PlacePicture(TPreparedPicture&& prepared) {
       const int W = Width(), H = Height();
       TBitmap b = SpareBitmap(W, H);
       b.Fill(FColor);
-      Draw(b, half(W - FPicture.Width()), half(H - FPicture.Height()), FPicture.Bitmap());
+      const int x = half(W - FPicture.Width()), y = half(H - FPicture.Height());
+      Draw(b, x, y, FPicture.Bitmap());
+      contentAt = Point{contentAt.x + x, contentAt.y + y};
+      // A moving picture's frames draw the caption again over the motion.
+      if (moving) {
+        FIncomingMotion.captionBase = b;
+        FIncomingMotion.captionRect = CaptionRect();
+      }
       DrawCaption(b);
       PutPicture(std::move(b));
     }
@@ -180,15 +214,66 @@ void TCustomDaskelscreen::PlacePicture(TPreparedPicture&& prepared) {
       if (needed) {
         b = SpareBitmap(std::max(T.Width(), PW) + 3, std::max(T.Height(), PH) + 3);
         b.Fill(FColor);
-        Draw(b, half(b.Width() - PW) + 1, half(b.Height() - PH) + 1, FPicture.Bitmap());
+        const int x = half(b.Width() - PW) + 1, y = half(b.Height() - PH) + 1;
+        Draw(b, x, y, FPicture.Bitmap());
+        contentAt = Point{contentAt.x + x, contentAt.y + y};
       }
       FPreviousPicture.Assign(FPicture);
       if (needed) PutPicture(std::move(b));
     }
+    if (moving) {
+      FIncomingMotion.at = FContentRect.Offset(contentAt.x, contentAt.y);
+      // A caption drawn on a canvas the margin moved is not drawn again.
+      if (FIncomingMotion.captionBase.Width() != FPicture.Width() ||
+          FIncomingMotion.captionBase.Height() != FPicture.Height())
+        FIncomingMotion.captionBase.Release();
+    }
   } catch (...) {
     // A picture that cannot be loaded or prepared leaves Picture as far as
     // it got; the show goes on with it.
+    FIncomingMotion = TMotion{};
   }
+}
+
+void TCustomDaskelscreen::ChooseMotionPath() {
+  TMotion& m = FIncomingMotion;
+  const double w = m.source.Width(), h = m.source.Height();
+  const double amount = std::clamp(FPanZoomAmount, kPanZoomLeast, kPanZoomMost) / 100.0;
+  // The zoomed end shows 1 / zoom of the picture; the whole picture is the
+  // other end, so no view ever reaches beyond the picture.
+  const double zoom = 1.0 + amount * (50 + Random(51)) / 100.0;
+  const TView whole{0, 0, w, h};
+  auto zoomedAt = [&](double ax, double ay, double z) {
+    const double vw = w / z, vh = h / z;
+    return TView{(w - vw) * ax, (h - vh) * ay, vw, vh};
+  };
+  const bool portraitOnLandscape = FPicture.Height() > FPicture.Width() && Width() > Height();
+  if (portraitOnLandscape) {
+    // Along its long side: from one end to the other, held at the full zoom.
+    const double z = 1.0 + amount;
+    const bool down = Random(2) == 0;
+    m.from = zoomedAt(0.5, down ? 0.0 : 1.0, z);
+    m.to = zoomedAt(0.5, down ? 1.0 : 0.0, z);
+  } else {
+    // Towards a corner or the middle of an edge.
+    static constexpr double kAnchors[8][2] = {{0, 0}, {0.5, 0}, {1, 0}, {0, 0.5}, {1, 0.5}, {0, 1}, {0.5, 1}, {1, 1}};
+    const auto& anchor = kAnchors[Random(8)];
+    const TView zoomed = zoomedAt(anchor[0], anchor[1], zoom);
+    const bool zoomIn = Random(2) == 0;
+    m.from = zoomIn ? whole : zoomed;
+    m.to = zoomIn ? zoomed : whole;
+  }
+  m.step = 0;
+  m.steps = std::max<int>(1, static_cast<int>(FMotionMs / std::max(FDelay, kMotionFrameMs)));
+}
+
+Rect TCustomDaskelscreen::CaptionRect() {
+  if (FCaption.empty() || FCaptionPosition == 0 || !FTextRenderer) return Rect();
+  int x = 0, y = 0;
+  const TextExtent text = CaptionPlace(x, y);
+  // Room for the glyphs' overhang either side of their cell.
+  const int pad = std::max(2, text.cy / 4);
+  return Rect(x - pad, y - pad, x + text.cx + pad, y + text.cy + pad);
 }
 
 void TCustomDaskelscreen::DrawCaption(TBitmap& canvas) {
@@ -200,9 +285,14 @@ void TCustomDaskelscreen::DrawCaption(TBitmap& canvas) {
     if (locked) canvas.Unlock();
   });
 
+  int x = 0, y = 0;
+  CaptionPlace(x, y);
+  FTextRenderer->Draw(canvas, x, y, FCaptionFont, FCaption);
+}
+
+TextExtent TCustomDaskelscreen::CaptionPlace(int& x, int& y) {
   const int W = Width(), H = Height();
   const TextExtent text = FTextRenderer->Measure(FCaptionFont, FCaption);
-  int x, y;
   if (FCaptionPosition == 5) {
     x = std::max(FCaptionLeft, 0);
     y = std::max(FCaptionTop, 0);
@@ -221,7 +311,7 @@ void TCustomDaskelscreen::DrawCaption(TBitmap& canvas) {
     y = std::min(std::max(y, 10), H - M);
     if (x < 0) x = 0;
   }
-  FTextRenderer->Draw(canvas, x, y, FCaptionFont, FCaption);
+  return text;
 }
 
 }  // namespace imagesaver

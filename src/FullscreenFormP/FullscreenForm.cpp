@@ -69,7 +69,10 @@ void TFullscreenForm::ApplicationEvents1Message(const TAppMessage& Msg, bool& Ha
     case TAppMessage::KeyDown:
     case TAppMessage::SysKeyDown:
       if (s.OnlyEscKeyExit) {
-        if (Msg.key == kVirtualKeyEscape) TryClose();
+        if (Msg.key == kVirtualKeyEscape)
+          TryClose();
+        else if (s.Interactive && Msg.kind == TAppMessage::KeyDown)
+          SteeringKey(Msg.key);
       } else if (s.ShowCursor || s.KeyboardPress) {
         TryClose();
       }
@@ -82,11 +85,48 @@ void TFullscreenForm::ApplicationEvents1Message(const TAppMessage& Msg, bool& Ha
   }
 }
 
-void TFullscreenForm::TryClose() {
+bool TFullscreenForm::TryClose() {
   const bool mayClose =
       !FHost.VerifySaverPassword || FHost.VerifySaverPassword(FHost.Window.Handle(), true);
   if (mayClose) FHost.Window.Close();
   MouseMoveAllowance = kMouseMoveAllowance;
+  return mayClose;
+}
+
+void TFullscreenForm::SteeringKey(std::uint32_t key) {
+  TRunDaskelscreen* primary = Runner();
+  if (!primary) return;
+  switch (key) {
+    case kVirtualKeyRight:
+    case kVirtualKeyDown:
+    case kVirtualKeyPageDown:
+      for (auto& runner : FRunners) runner->ShowNext();
+      return;
+    case kVirtualKeyLeft:
+    case kVirtualKeyUp:
+    case kVirtualKeyPageUp:
+      for (auto& runner : FRunners) runner->ShowPrevious();
+      return;
+    case kVirtualKeySpace: {
+      const bool paused = !primary->Paused();
+      for (auto& runner : FRunners) runner->SetPaused(paused);
+      return;
+    }
+    case 'I': {
+      const bool shown = !primary->InfoShown();
+      for (auto& runner : FRunners) runner->SetInfoShown(shown);
+      return;
+    }
+    case 'E': {
+      // Taken before closing: the show stops with the window. The folder
+      // opens only once the password (where one is in force) let us close.
+      const std::string file = primary->ShownFile();
+      if (TryClose() && !file.empty() && FHost.ShowInFolder) FHost.ShowInFolder(file);
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 void TFullscreenForm::FormClose() {

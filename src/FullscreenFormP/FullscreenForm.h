@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FullscreenFormP/RunDaskelscreen.h"
@@ -28,6 +29,8 @@ struct TFullscreenHost {
   IFormMusic* Music = nullptr;
   // Answers whether the saver may close (window, show cursor).
   std::function<bool(TWindowHandle, bool)> VerifySaverPassword;
+  // Opens the folder of a picture with the picture selected; null: nothing.
+  std::function<void(const std::string&)> ShowInFolder;
 };
 
 class TFullscreenForm {
@@ -43,7 +46,10 @@ class TFullscreenForm {
   void FormClose();
   void MouseTimerTimer();
   void ApplicationEvents1Message(const TAppMessage& Msg, bool& Handled);
-  void TryClose();
+  // Answers whether the window closed.
+  bool TryClose();
+  // A key of an interactive show (OnlyEscKeyExit and Interactive on).
+  void SteeringKey(std::uint32_t key);
 
   static constexpr std::int32_t kMouseMoveAllowance = 6;
   static constexpr std::uint32_t kMouseTimerInterval = 2000;

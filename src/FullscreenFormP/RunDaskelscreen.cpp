@@ -4,6 +4,7 @@
 #include <atomic>
 #include <optional>
 #include <cctype>
+#include <cstdio>
 #include <limits>
 #include <mutex>
 
@@ -168,6 +169,7 @@ TRunDaskelscreen::~TRunDaskelscreen() {
 }
 
 void TRunDaskelscreen::Halt() {
+  if (FDisplay) FDisplay->StopMotion();
   if (FTimer) FTimer->SetEnabled(false);
   if (FResumeTimer) FResumeTimer->SetEnabled(false);
   FWaiting = false;
@@ -211,6 +213,11 @@ void TRunDaskelscreen::ApplySettings() {
     }
   }
 
+  d.FPanZoom = FSettings.PanZoom;
+  d.FPanZoomAmount = FSettings.PanZoomAmount;
+  // The motion lasts as long as a picture stands.
+  d.FMotionMs = IntervalMilliseconds(FSettings.ImageInterval);
+
   d.FTransparent = FSettings.TransparentMode;
   d.FTransparentColor = FSettings.TransparentModeColor;
 }
@@ -227,8 +234,123 @@ void TRunDaskelscreen::TimerTick() {
 
 void TRunDaskelscreen::TransitionCompleted() {
   Emit({TSlideshowEvent::Complete});
-  if (FTimer) FTimer->SetEnabled(true);
+  ArmTimer();
   PrepareAhead();
+}
+
+void TRunDaskelscreen::ArmTimer() {
+  if (!FTimer) return;
+  if (FPaused)
+    FTickDue = true;
+  else
+    FTimer->SetEnabled(true);
+}
+
+void TRunDaskelscreen::ShowNext() { Steer(false); }
+
+void TRunDaskelscreen::ShowPrevious() { Steer(true); }
+
+void TRunDaskelscreen::Steer(bool back) {
+  // A tick waiting for its picture is already bringing the next one.
+  if (!FDisplay || !FTimer || FWaiting || FSettings.PictureList.empty()) return;
+  if (back && FHistoryAt <= 0) return;
+  FTimer->SetEnabled(false);
+  FTimer->SetInterval(IntervalMilliseconds(FSettings.ImageInterval));
+  FTickDue = false;
+  try {
+    if (back) {
+      FFileName = FHistory[static_cast<std::size_t>(--FHistoryAt)];
+      LoadChosenPicture();
+    } else {
+      LoadNextPicture();
+    }
+  } catch (...) {
+  }
+  if (FWaiting) return;
+  StartNextTransition();
+  UpdateOverlays();
+}
+
+void TRunDaskelscreen::SetPaused(bool paused) {
+  if (paused == FPaused || !FDisplay) return;
+  FPaused = paused;
+  if (paused) {
+    if (FTimer && FTimer->Enabled()) {
+      FTimer->SetEnabled(false);
+      FTickDue = true;
+    }
+  } else if (FTickDue) {
+    // The picture gets a whole interval from now.
+    FTickDue = false;
+    if (FTimer) FTimer->SetEnabled(true);
+  }
+  UpdateOverlays();
+}
+
+void TRunDaskelscreen::SetInfoShown(bool shown) {
+  if (shown == FInfoShown) return;
+  FInfoShown = shown;
+  UpdateOverlays();
+}
+
+std::string TRunDaskelscreen::ShownFile() const {
+  if (FHistoryAt < 0) return {};
+  return FHistory[static_cast<std::size_t>(FHistoryAt)];
+}
+
+std::string TRunDaskelscreen::InfoLine() {
+  const std::string file = ShownFile();
+  if (file.empty()) return {};
+  const char delimiter = FOwner.files.PathDelimiter();
+  std::string line = ExtractFileName(file, delimiter);
+  const std::string folder = ExtractFilePath(file, delimiter);
+  if (!folder.empty()) line += "  |  " + folder;
+  const std::string date = DateTaken(file);
+  if (!date.empty()) line += "  |  " + date;
+  if (const auto stamp = FOwner.files.Stamp(file)) {
+    char size[32];
+    if (stamp->size >= 1024 * 1024)
+      std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(stamp->size) / (1024.0 * 1024.0));
+    else
+      std::snprintf(size, sizeof size, "%u KB", static_cast<unsigned>((stamp->size + 1023) / 1024));
+    line += std::string("  |  ") + size;
+  }
+  return line;
+}
+
+void TRunDaskelscreen::UpdateOverlays() {
+  if (!FDisplay) return;
+  TDaskelscreen& d = *FDisplay;
+  const int w = d.Width(), h = d.Height();
+  if (w <= 0 || h <= 0) return;
+  // Two bars of a pause sign, light on dark so they show on any picture.
+  TBitmap mark;
+  const int size = std::max(12, std::min(w, h) / 24);
+  if (FPaused) {
+    mark.SetSize(size, size);
+    mark.Fill(RGB(0, 0, 0));
+    const int bar = std::max(2, size / 4), inset = std::max(1, size / 6);
+    mark.Fill(Rect(inset, inset, inset + bar, size - inset), RGB(255, 255, 255));
+    mark.Fill(Rect(size - inset - bar, inset, size - inset, size - inset), RGB(255, 255, 255));
+  }
+  d.SetOverlay(TDaskelscreen::osPauseMark, w - size - size / 2, size / 2, std::move(mark));
+
+  TBitmap info;
+  const std::string line = FInfoShown ? InfoLine() : std::string();
+  int infoTop = 0;
+  if (!line.empty() && FOwner.textRenderer) {
+    TFont font;
+    font.Name = FSettings.FontName;
+    font.Size = std::max(8, h / 60);
+    font.Color = RGB(255, 255, 255);
+    const TextExtent extent = FOwner.textRenderer->Measure(font, line);
+    const int pad = std::max(4, extent.cy / 3);
+    info.SetSize(w, std::min(h, extent.cy + 2 * pad));
+    info.Fill(RGB(24, 24, 24));
+    FOwner.textRenderer->Draw(info, pad * 2, pad, font, line);
+    infoTop = h - info.Height();
+  }
+  d.SetOverlay(TDaskelscreen::osInfoLine, 0, infoTop, std::move(info));
 }
 
 std::string TRunDaskelscreen::NextPictureName() {
@@ -236,6 +358,7 @@ std::string TRunDaskelscreen::NextPictureName() {
   const TStringList& list = FSettings.PictureList;
   // Stored pictures are restored into a copy at their tick.
   if (list.empty() || FSettings.ImageEncrypt) return {};
+  if (FHistoryAt + 1 < static_cast<int>(FHistory.size())) return FHistory[static_cast<std::size_t>(FHistoryAt + 1)];
   return list[static_cast<std::size_t>(NextIndex(static_cast<int>(list.size()), false))];
 }
 
@@ -359,10 +482,23 @@ void TRunDaskelscreen::LoadNextPicture() {
       return;
     }
     const TStringList& list = FSettings.PictureList;
-    if (!list.empty()) {
+    if (FHistoryAt + 1 < static_cast<int>(FHistory.size())) {
+      // Back in what was shown: forward through it before anything new.
+      FFileName = FHistory[static_cast<std::size_t>(++FHistoryAt)];
+    } else if (!list.empty()) {
       FIndex = NextIndex(static_cast<int>(list.size()), true);
       FFileName = list[static_cast<std::size_t>(FIndex)];
+      FHistory.push_back(FFileName);
+      if (FHistory.size() > kHistoryLength) FHistory.pop_front();
+      FHistoryAt = static_cast<int>(FHistory.size()) - 1;
     }
+    LoadChosenPicture();
+  } catch (...) {
+  }
+}
+
+void TRunDaskelscreen::LoadChosenPicture() {
+  try {
     if (FFileName.empty()) return;
     if (!FOwner.files.FileExists(FFileName)) {
       Emit({TSlideshowEvent::Missing, FFileName});
@@ -400,13 +536,13 @@ void TRunDaskelscreen::SetCaption() {
   }
 }
 
-std::string TRunDaskelscreen::DateTaken() {
+std::string TRunDaskelscreen::DateTaken(const std::string& fileName) {
   std::optional<TDate> date;
-  if (auto head = FOwner.files.ReadFileStart(FFileName, kExifSearchBytes)) {
+  if (auto head = FOwner.files.ReadFileStart(fileName, kExifSearchBytes)) {
     if (FSettings.ImageEncrypt) RestoreStoredBytes(*head);
     date = JpegDateTaken(reinterpret_cast<const std::uint8_t*>(head->data()), head->size());
   }
-  if (!date) date = FOwner.files.ModifiedDate(FFileName);
+  if (!date) date = FOwner.files.ModifiedDate(fileName);
   if (!date) return {};
   return FOwner.dates ? FOwner.dates->ShortDate(*date) : IsoDate(*date);
 }
@@ -528,9 +664,10 @@ void TRunDaskelscreen::StartNextTransition() {
   // before it began, so the first-tick delay stands in for it.
   if (!started && FTimer) {
     if (FTimer->Interval() == 0) FTimer->SetInterval(kFirstTickMs);
-    FTimer->SetEnabled(true);
+    ArmTimer();
     PrepareAhead();
   }
+  if (FInfoShown) UpdateOverlays();
 }
 
 }  // namespace imagesaver

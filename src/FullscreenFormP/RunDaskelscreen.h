@@ -8,6 +8,7 @@
 // worker thread, so the tick only places it; a tick whose picture is not
 // ready yet waits for it with the message loop running.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -105,6 +106,23 @@ class TRunDaskelscreen {
   // picture does not go on, and pictures being prepared are dropped.
   void Halt();
 
+  // Steering an interactive show. The next picture, or the one shown before
+  // the picture on screen, comes at once with its transition; a paused show
+  // brings no new picture of its own and says so with a mark in a corner.
+  void ShowNext();
+  void ShowPrevious();
+  void SetPaused(bool paused);
+  bool Paused() const { return FPaused; }
+  // A line with the picture's file name, folder, date taken and file size.
+  void SetInfoShown(bool shown);
+  bool InfoShown() const { return FInfoShown; }
+  std::string InfoLine();
+  // The list picture on screen (or coming with the running transition);
+  // empty before the first.
+  std::string ShownFile() const;
+  // How many pictures shown the show keeps to go back through.
+  static constexpr std::size_t kHistoryLength = 100;
+
   // The steps of a tick, reachable for tests.
   void ApplySettings();
   bool SplashTest();
@@ -124,7 +142,15 @@ class TRunDaskelscreen {
   void ShowEmptyMessage();
   // The day the current picture was taken (its EXIF date), else the day its
   // file was last written, as the system writes a short date.
-  std::string DateTaken();
+  std::string DateTaken() { return DateTaken(FFileName); }
+  std::string DateTaken(const std::string& fileName);
+  // Loads FFileName (a list picture already chosen) with its caption.
+  void LoadChosenPicture();
+  // Goes to the next picture now, or back to the one shown before.
+  void Steer(bool back);
+  // The timer goes on towards the next picture, unless the show is paused.
+  void ArmTimer();
+  void UpdateOverlays();
   void LoadRestoredPicture();
   // Loads a picture file into the display: placed from what was prepared
   // for it, or prepared now (the tick then waits for it).
@@ -166,6 +192,14 @@ class TRunDaskelscreen {
   // A tick waits for FAhead; the resume timer finishes the tick.
   bool FWaiting = false;
   bool FMessageShown = false;
+  // The list pictures shown, oldest first, and which of them is on screen
+  // (-1: none yet); after going back, the next pictures come from here.
+  std::deque<std::string> FHistory;
+  int FHistoryAt = -1;
+  bool FPaused = false;
+  // A tick is owed: the timer was running, or a transition ended, while paused.
+  bool FTickDue = false;
+  bool FInfoShown = false;
   std::unique_ptr<ITimer> FResumeTimer;
 };
 

@@ -45,7 +45,8 @@ void DumpSettings(const TScreensaver& saver, std::ostream& out) {
   FIELD(FontName); FIELD(FontSize); FIELD(FontColor); FIELD(FontBold); FIELD(FontItalic);
   FIELD(FontUnderline); FIELD(FontStrikeout); FIELD(CaptionFormat); FIELD(MouseMove);
   FIELD(MousePress); FIELD(KeyboardPress); FIELD(ShowCursor); FIELD(OnlyEscKeyExit);
-  FIELD(AllMonitors); FIELD(FlashList);
+  FIELD(AllMonitors); FIELD(Interactive); FIELD(PanZoom); FIELD(PanZoomAmount);
+  FIELD(FlashList);
   FIELD(FlashRandom); FIELD(FlashSize); FIELD(FlashQuality); FIELD(FlashColor); FIELD(FlashMute);
   FIELD(FlashStopTime); FIELD(FlashDownloadTime); FIELD(FlashPreview); FIELD(VideoList);
   FIELD(VideoRandom); FIELD(VideoSize); FIELD(VideoMute); FIELD(VideoDownloadTime);

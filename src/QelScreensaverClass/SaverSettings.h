@@ -59,6 +59,13 @@ struct TSaverSetting {
   bool OnlyEscKeyExit = false;
   // Full screen: a slideshow of its own on every monitor.
   bool AllMonitors = false;
+  // With OnlyEscKeyExit: keys step through the show, pause it, show the
+  // picture's details or open its folder.
+  bool Interactive = false;
+  // A standing picture drifts and zooms slowly, by up to PanZoomAmount
+  // percent (held within 5..50).
+  bool PanZoom = false;
+  int PanZoomAmount = 15;
   TStringList FlashList;
   bool FlashRandom = false;
   int FlashSize = 0;

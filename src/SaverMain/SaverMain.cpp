@@ -88,7 +88,8 @@ bool TSaverRun::CreateMainWindow() {
           *window_, std::move(shows), saver_, host_.System, music_.get(),
           [password, parentWindow](TWindowHandle w, bool showCursor) {
             return VerifySaverPassword(password, parentWindow, w, showCursor);
-          }});
+          },
+          [&shell = host_.Shell](const std::string& file) { shell.ShowInFolder(file); }});
       fullscreenEvents_ = std::make_unique<FullscreenEvents>(*fullscreen_);
       window_->SetEvents(fullscreenEvents_.get());
       return true;

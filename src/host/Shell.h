@@ -10,6 +10,9 @@ class IShell {
  public:
   virtual ~IShell() = default;
   virtual void Open(const std::string& target) = 0;
+  // Opens the folder that holds a file, with the file selected where the
+  // system's file manager can do that.
+  virtual void ShowInFolder(const std::string& file) = 0;
 };
 
 }  // namespace imagesaver

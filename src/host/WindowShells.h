@@ -27,6 +27,13 @@ struct TAppMessage {
 };
 
 constexpr std::uint32_t kVirtualKeyEscape = 27;
+constexpr std::uint32_t kVirtualKeySpace = 0x20;
+constexpr std::uint32_t kVirtualKeyPageUp = 0x21;
+constexpr std::uint32_t kVirtualKeyPageDown = 0x22;
+constexpr std::uint32_t kVirtualKeyLeft = 0x25;
+constexpr std::uint32_t kVirtualKeyUp = 0x26;
+constexpr std::uint32_t kVirtualKeyRight = 0x27;
+constexpr std::uint32_t kVirtualKeyDown = 0x28;
 constexpr std::uint32_t kSysCommandScreenSave = 0xF140;
 
 // The window a form runs in, as the form sees it.

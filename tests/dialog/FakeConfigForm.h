@@ -81,6 +81,7 @@ class FakeConfigFormView : public IConfigFormView {
 class FakeShell : public IShell {
  public:
   void Open(const std::string& target) override { opened.push_back(target); }
+  void ShowInFolder(const std::string&) override {}
   std::vector<std::string> opened;
 };
 

@@ -81,6 +81,8 @@ TEST_F(ShowFlags, ReachTheSettings) {
       {{"--set=Position=5"}, {"Position=5"}},
       {{"--set", "FontColor=#00FF00"}, {"FontColor=" + std::to_string(RGB(0, 255, 0))}},
       {{"--set", "ImageInterval=0x0A"}, {"ImageInterval=10"}},
+      {{"--set", "PanZoom=1", "--set", "PanZoomAmount=30"}, {"PanZoom=1", "PanZoomAmount=30", "Interactive=0"}},
+      {{"--set", "Interactive=1"}, {"Interactive=1", "PanZoom=0", "PanZoomAmount=15"}},
       {{"--interval", "5", "--interval", "7"}, {"ImageInterval=7"}},
       {{"--set", "ImageInterval=20", "--interval", "4"}, {"ImageInterval=4"}},
       {{"--interval", "4", "--set", "ImageInterval=20"}, {"ImageInterval=20"}},

@@ -189,6 +189,22 @@ TEST(FullscreenPassword, ARefusedClickIsStillSwallowed) {
   EXPECT_FALSE(rig.Closed());
 }
 
+TEST(FullscreenPassword, ARefusalKeepsTheFolderOfThePictureClosed) {
+  FormRig rig;
+  StartShown(rig, "OnlyEscKeyExit=1\nInteractive=1");
+  ASSERT_TRUE(rig.RunFor(1000));
+  rig.password.inForce = true;
+  rig.passwordAnswer = false;
+  rig.Send(K::KeyDown, 'E');
+  EXPECT_EQ(rig.verifyCalls.size(), 1u);
+  EXPECT_FALSE(rig.Closed());
+  EXPECT_TRUE(rig.shell.shownInFolder.empty());
+  rig.passwordAnswer = true;
+  rig.Send(K::KeyDown, 'E');
+  EXPECT_TRUE(rig.Closed());
+  EXPECT_EQ(rig.shell.shownInFolder, std::vector<std::string>{"C:\\Pics\\1.bmp"});
+}
+
 // ---- showing and closing -----------------------------------------------------------
 
 TEST(FullscreenLifecycle, ShowingEntersTheSaverStateAndHidesTheCursor) {

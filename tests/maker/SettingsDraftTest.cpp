@@ -97,7 +97,9 @@ TEST_F(DraftText, IsTheSaversOwnFileWithEveryKey) {
     else withoutKept += line;
   }
   EXPECT_EQ(withoutKept, saverText);
-  EXPECT_EQ(keptLines, 8u);
+  // The keys the settings dialog leaves as they stand: ShuffleDeck, BlurFill,
+  // CaptionFormat, AllMonitors, Interactive, PanZoom, PanZoomAmount, ColourManage, Author, Website, ScrEmail.
+  EXPECT_EQ(keptLines, 11u);
 }
 
 TEST_F(DraftText, MediaSectionsAndCaptionsFollowInOrder) {

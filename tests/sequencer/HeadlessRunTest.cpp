@@ -414,3 +414,95 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace imagesaver::test
+
+namespace imagesaver::test {
+namespace {
+
+class HeadlessKeys : public HeadlessRun {
+ protected:
+  // Three pictures in list order, a long interval, and the keys given.
+  ToolResult RunWithKeys(const std::string& set, std::vector<std::string> keys, const std::string& runMs = "30000") {
+    WriteFile(dir / "a.bmp", Picture(kRed, 80, 60));
+    WriteFile(dir / "b.bmp", Picture(kGreen, 80, 60));
+    WriteFile(dir / "c.bmp", Picture(kBlue, 80, 60));
+    Settings("[Set]\nRandomImage=0\nImageInterval=10\nEffectSpeed2=1\n" + set + "\n" +
+             PicturesSection({"a.bmp", "b.bmp", "c.bmp"}));
+    std::vector<std::string> args{"--program", Program(), "/s",   "--screen", "80x60",
+                                  "--run-ms",  runMs,     "--trace"};
+    for (const std::string& k : keys) {
+      args.push_back("--input");
+      args.push_back(k);
+    }
+    return RunTool(args);
+  }
+  std::vector<std::string> Files(const ToolResult& r) const {
+    std::vector<std::string> files;
+    for (const auto& l : Events(r, "load")) files.push_back(Field(l, "file"));
+    return files;
+  }
+};
+
+TEST_F(HeadlessKeys, RightAndLeftStepThroughTheShowAtOnce) {
+  const auto r =
+      RunWithKeys("OnlyEscKeyExit=1\nInteractive=1", {"2000:Right", "2500:Next", "3000:Left", "3500:Up"}, "12000");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Files(r), (std::vector<std::string>{dir / "a.bmp", dir / "b.bmp", dir / "c.bmp", dir / "b.bmp",
+                                                dir / "a.bmp"}));
+  const auto loads = Events(r, "load");
+  ASSERT_EQ(loads.size(), 5u);
+  EXPECT_EQ(Field(loads[1], "t"), "2000");
+  EXPECT_EQ(Field(loads[4], "t"), "3500");
+}
+
+TEST_F(HeadlessKeys, SpaceHoldsThePicturePastItsIntervalAndResumes) {
+  const auto r = RunWithKeys("OnlyEscKeyExit=1\nInteractive=1", {"1000:space", "25000:space"}, "40000");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto loads = Events(r, "load");
+  ASSERT_EQ(loads.size(), 2u);
+  // The whole interval again after resuming.
+  EXPECT_EQ(Field(loads[1], "t"), "35000");
+}
+
+TEST_F(HeadlessKeys, EscapeEndsTheShow) {
+  const auto r = RunWithKeys("OnlyEscKeyExit=1\nInteractive=1", {"3000:Escape", "12000:Right"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Events(r, "closed").size(), 1u);
+  EXPECT_EQ(Events(r, "load").size(), 1u);
+}
+
+TEST_F(HeadlessKeys, EEndsTheShowAndOpensThePicturesFolder) {
+  const auto r = RunWithKeys("OnlyEscKeyExit=1\nInteractive=1", {"2000:Right", "3000:E"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto shown = Events(r, "show-in-folder");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(Field(shown[0], "file"), dir / "b.bmp");
+  EXPECT_EQ(Events(r, "closed").size(), 1u);
+}
+
+struct KeysIgnoredCase {
+  const char* name;
+  const char* set;
+  bool closes;  // the first key ends the show
+};
+void PrintTo(const KeysIgnoredCase& c, std::ostream* os) { *os << c.name; }
+
+
+class KeysWithoutSteering : public HeadlessKeys, public ::testing::WithParamInterface<KeysIgnoredCase> {};
+
+TEST_P(KeysWithoutSteering, StepNothing) {
+  const auto r = RunWithKeys(GetParam().set, {"2000:Right", "2500:space", "3000:E"}, "9000");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Events(r, "load").size(), 1u);
+  EXPECT_TRUE(Events(r, "show-in-folder").empty());
+  EXPECT_EQ(Events(r, "closed").size(), GetParam().closes ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, KeysWithoutSteering,
+    ::testing::Values(KeysIgnoredCase{"only_escape_without_interactive", "OnlyEscKeyExit=1", false},
+                      KeysIgnoredCase{"interactive_without_only_escape", "Interactive=1", true},
+                      KeysIgnoredCase{"neither", "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace imagesaver::test

@@ -216,13 +216,13 @@ struct NewKeyCase {
 class NewSwitches : public SaverTest, public ::testing::WithParamInterface<NewKeyCase> {};
 
 TEST_P(NewSwitches, ReadOnlyOneAsOn) {
-  for (const char* key : {"ShuffleDeck", "AllMonitors", "BlurFill"}) {
+  const std::pair<const char*, bool TSaverSetting::*> keys[] = {
+      {"ShuffleDeck", &TSaverSetting::ShuffleDeck}, {"AllMonitors", &TSaverSetting::AllMonitors},
+      {"BlurFill", &TSaverSetting::BlurFill},       {"Interactive", &TSaverSetting::Interactive},
+      {"PanZoom", &TSaverSetting::PanZoom}};
+  for (const auto& [key, field] : keys) {
     auto saver = Prepared(std::string("[Set]\r\n") + key + "=" + GetParam().value + "\r\n");
-    const TSaverSetting& s = saver->Settings;
-    const bool read = std::string(key) == "ShuffleDeck" ? s.ShuffleDeck
-                      : std::string(key) == "AllMonitors" ? s.AllMonitors
-                                                          : s.BlurFill;
-    EXPECT_EQ(read, GetParam().on) << key;
+    EXPECT_EQ(saver->Settings.*field, GetParam().on) << key;
   }
 }
 
@@ -238,8 +238,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoadSettings, NewKeysAreOffWithoutTheirLines) {
   auto saver = Prepared("[Set]\r\nImageInterval=4\r\n");
   const TSaverSetting& s = saver->Settings;
-  EXPECT_FALSE(s.ShuffleDeck || s.AllMonitors || s.BlurFill);
+  EXPECT_FALSE(s.ShuffleDeck || s.AllMonitors || s.BlurFill || s.Interactive || s.PanZoom);
   EXPECT_EQ(s.CaptionFormat, "");
+  EXPECT_EQ(s.PanZoomAmount, 15);
 }
 
 TEST_F(LoadSettings, ColourManagementIsOnUnlessSwitchedOff) {

@@ -11,6 +11,7 @@
 //   --snapshot MS:FILE     the window's pixels at virtual time MS as a 24-bit BMP (repeatable)
 //   --memory-at N[,N...]   report the peak resident memory after N transitions; stop after the last
 //   --no-decode-ahead      read and decode each picture at its tick instead of during the interval
+//   --input MS:KEY         press a key at virtual time MS (Right, Left, space, Escape, I, E...; repeatable)
 //   --stats                report the longest time (processor and real) the main thread was busy in one step
 #include <algorithm>
 #include <cstdio>
@@ -45,7 +46,7 @@ int Usage(const char* error) {
                "usage: imagesaver-headless --program PATH [--builder-dir DIR] --dump-settings [--save]\n"
                "       imagesaver-headless --program PATH [/s | /p 0] --screen WxH --run-ms N [--seed S]\n"
                "                           [--trace] [--snapshot MS:FILE.bmp ...] [--memory-at N[,N...]]\n"
-               "                           [--no-decode-ahead] [--stats]\n",
+               "                           [--no-decode-ahead] [--stats] [--input MS:KEY ...]\n",
                error);
   return 2;
 }
@@ -130,6 +131,11 @@ int main(int argc, char** argv) {
       auto snapshot = v ? imagesaver::tools::ParseSnapshot(*v) : std::nullopt;
       if (!snapshot) return Usage("--snapshot needs MS:FILE");
       options.show.snapshots.push_back(*snapshot);
+    } else if (a == "--input") {
+      auto v = value();
+      auto input = v ? imagesaver::tools::ParseInput(*v) : std::nullopt;
+      if (!input) return Usage("--input needs MS:KEY with a key name such as Right, space or Escape");
+      options.show.inputs.push_back(*input);
     } else if (a == "--memory-at") {
       auto v = value();
       if (!v) return Usage("--memory-at needs transition counts");

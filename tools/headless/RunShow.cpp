@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -194,6 +195,25 @@ std::optional<std::pair<std::uint32_t, std::string>> ParseSnapshot(const std::st
   return std::make_pair(*ms, text.substr(colon + 1));
 }
 
+std::optional<std::pair<std::uint32_t, std::uint32_t>> ParseInput(const std::string& text) {
+  const auto colon = text.find(':');
+  if (colon == std::string::npos || colon + 1 >= text.size()) return std::nullopt;
+  auto ms = Number<std::uint32_t>(std::string_view(text).substr(0, colon));
+  if (!ms) return std::nullopt;
+  std::string name = text.substr(colon + 1);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static const std::pair<const char*, std::uint32_t> kKeys[] = {
+      {"escape", kVirtualKeyEscape}, {"space", kVirtualKeySpace},   {"return", 13},
+      {"left", kVirtualKeyLeft},     {"right", kVirtualKeyRight},   {"up", kVirtualKeyUp},
+      {"down", kVirtualKeyDown},     {"prior", kVirtualKeyPageUp},  {"page_up", kVirtualKeyPageUp},
+      {"next", kVirtualKeyPageDown}, {"page_down", kVirtualKeyPageDown}};
+  for (const auto& [keyName, key] : kKeys)
+    if (name == keyName) return std::make_pair(*ms, key);
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+    return std::make_pair(*ms, static_cast<std::uint32_t>(std::toupper(static_cast<unsigned char>(name[0]))));
+  return std::nullopt;
+}
+
 int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err) {
   posix::LinuxFileSystem fs;
   headless::FakeRegistry registry;
@@ -289,6 +309,22 @@ int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err)
           break;
       }
     };
+    for (const auto& [at, key] : options.inputs) {
+      loop.At(at, [&, key = key] {
+        if (!windows.state.visible) return;
+        windows.state.Deliver(TAppMessage{TAppMessage::KeyDown, key});
+        if (options.trace)
+          out << "{\"t\":" << clock.GetTickCount() << ",\"event\":\"key\",\"key\":" << key << "}\n";
+        for (const std::string& file : shell.shownInFolder)
+          out << "{\"t\":" << clock.GetTickCount() << ",\"event\":\"show-in-folder\",\"file\":" << Json(file)
+              << "}\n";
+        shell.shownInFolder.clear();
+        if (!windows.state.visible) {
+          if (options.trace) out << "{\"t\":" << clock.GetTickCount() << ",\"event\":\"closed\"}\n";
+          loop.RequestStop();
+        }
+      });
+    }
     for (const auto& [at, file] : options.snapshots) {
       loop.At(at, [&, file = file] {
         std::ofstream f(file, std::ios::binary | std::ios::trunc);
@@ -310,7 +346,7 @@ int RunShow(const RunShowOptions& options, std::ostream& out, std::ostream& err)
           << ",\"longest_step_cpu_ms\":" << busy.longestCpuMs << ",\"longest_step_ms\":" << busy.longestMs
           << ",\"longest_step_cpu_ms_after_first_picture\":" << busy.longestCpuMsShowing << "}\n";
     out.flush();
-    windows.state.AskToClose();
+    if (windows.state.visible) windows.state.AskToClose();
   };
   RunSaver(saver, host, traced);
   if (stalled) {

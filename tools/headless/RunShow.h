@@ -29,7 +29,13 @@ struct RunShowOptions {
   // handler, or a call a frame thread or worker made to it): its processor
   // time, and its real time.
   bool stats = false;
+  // Keys pressed at virtual times (key names: Right, Left, Up, Down, Prior,
+  // Next, space, Escape, letters).
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> inputs;  // virtual ms, virtual key
 };
+
+// Parses "MS:KEY" into the time and the key's virtual key code.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> ParseInput(const std::string& text);
 
 // Parses "WxH"; nothing when it is not two positive numbers.
 std::optional<std::pair<int, int>> ParseScreenSize(const std::string& text);

@@ -39,7 +39,8 @@ class FixedDateFormat : public IDateFormat {
 class RecordingShell : public IShell {
  public:
   void Open(const std::string& target) override { opened.push_back(target); }
-  std::vector<std::string> opened;
+  void ShowInFolder(const std::string& file) override { shownInFolder.push_back(file); }
+  std::vector<std::string> opened, shownInFolder;
 };
 
 }  // namespace imagesaver::headless

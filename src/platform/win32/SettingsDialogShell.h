@@ -7,6 +7,7 @@ namespace imagesaver {
 class TShellOpener final : public IShell {
  public:
   void Open(const std::string& target) override;
+  void ShowInFolder(const std::string& file) override;
 };
 
 }  // namespace imagesaver

@@ -17,6 +17,7 @@
 // SIGTERM, SIGINT and SIGHUP end the saver as its input does (exit code 0).
 #include <pwd.h>
 #include <signal.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,10 +62,23 @@ class NoSystemPassword : public ISystemPasswordHost {
   std::string SystemDirectory() override { return {}; }
 };
 
-// Web addresses and mail links are the settings dialog's, which this port has not.
-class NoShell : public IShell {
+// Web addresses and mail links are the settings dialog's, which this port
+// has not. A picture's folder opens in the desktop's file manager; xdg-open
+// knows no way to select a file in it.
+class DesktopShell : public IShell {
  public:
   void Open(const std::string&) override {}
+  void ShowInFolder(const std::string& file) override {
+    const std::string::size_type slash = file.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+    if (folder.empty()) folder = "/";
+    char program[] = "xdg-open";
+    char* argv[] = {program, folder.data(), nullptr};
+    pid_t pid = 0;
+    // Not waited for: the saver ends right after, and the opener outlives it.
+    if (::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
+      std::fprintf(stderr, "imagesaver: could not start xdg-open\n");
+  }
 };
 
 // The profile a colour manager (colord, xiccd, a calibration tool) put on
@@ -259,7 +273,7 @@ int main(int argc, char** argv) {
   posix::DlopenLibraries libraries;
   posix::SndfileMediaPlayers mediaPlayers([&loop](std::function<void()> fn) { loop.Post(std::move(fn)); });
   NoSystemPassword password;
-  NoShell shell;
+  DesktopShell shell;
   x11::X11WindowShells windows(display, loop, system, target);
   // xscreensaver ends its hacks with SIGTERM, a terminal with SIGINT or
   // SIGHUP: the saver closes as its input closes it, so the music stops and

@@ -25,6 +25,12 @@ std::uint32_t VirtualKey(KeySym sym) {
     case XK_space: return 32;
     case XK_Tab: return 9;
     case XK_BackSpace: return 8;
+    case XK_Left: case XK_KP_Left: return 0x25;
+    case XK_Up: case XK_KP_Up: return 0x26;
+    case XK_Right: case XK_KP_Right: return 0x27;
+    case XK_Down: case XK_KP_Down: return 0x28;
+    case XK_Page_Up: case XK_KP_Page_Up: return 0x21;
+    case XK_Page_Down: case XK_KP_Page_Down: return 0x22;
     case XK_Alt_L:
     case XK_Alt_R:
     case XK_Meta_L:
