@@ -74,4 +74,19 @@ inline void FlattenAlphaRow(const std::uint8_t* src, std::uint8_t* dst, int widt
   }
 }
 
+// One row of a library's interleaved red-first pixels (with alpha: four
+// bytes, drawn over the background; else three) into a row of the 24-bit
+// bitmap.
+inline void RedFirstRow(const std::uint8_t* src, std::uint8_t* dst, int width, bool alpha, std::uint32_t background) {
+  if (alpha) {
+    FlattenAlphaRow(src, dst, width, background, true);
+    return;
+  }
+  for (int x = 0; x < width; ++x, src += 3, dst += 3) {
+    dst[0] = src[2];
+    dst[1] = src[1];
+    dst[2] = src[0];
+  }
+}
+
 }  // namespace imagesaver

@@ -122,16 +122,7 @@ TBitmap DecodeJxl(const std::uint8_t* data, std::size_t size, TColor background,
   for (int y = 0; y < h; ++y) {
     StopIfCancelled(cancel, "JPEG XL file");
     const std::uint8_t* in = pixels.get() + stride * y;
-    std::uint8_t* out = rows.Row(y);
-    if (alpha) {
-      FlattenAlphaRow(in, out, w, background, true);
-    } else {
-      for (int x = 0; x < w; ++x, in += 3, out += 3) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-      }
-    }
+    RedFirstRow(in, rows.Row(y), w, alpha, background);
     rows.Done(y);
   }
   return rows.Finish();

@@ -3,15 +3,12 @@
 // fitted, converted to sRGB), against the same file without the profile,
 // timed alternately in one benchmark. "vs_without" is the processor time with
 // the profile over the time without it.
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <time.h>
 
-#include <jpeglib.h>
 #include <lcms2.h>
 
 #include "BenchCommon.h"
@@ -20,45 +17,6 @@
 
 namespace imagesaver::bench {
 namespace {
-
-// Smooth light and colour with fine grain, as in a photo, at quality 90.
-std::string EncodePhoto(int w, int h) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = w;
-  c.image_height = h;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
-  unsigned seed = 11;
-  while (c.next_scanline < c.image_height) {
-    const double fy = double(c.next_scanline) / h;
-    for (int x = 0; x < w; ++x) {
-      const double fx = double(x) / w;
-      seed = seed * 1103515245u + 12345u;
-      const int grain = static_cast<int>((seed >> 16) % 7) - 3;
-      const double wave = std::sin(fx * 23 + fy * 7) * std::cos(fy * 17 - fx * 5);
-      row[3 * x] = static_cast<unsigned char>(std::clamp(int(120 + 90 * wave + 40 * fy) + grain, 0, 255));
-      row[3 * x + 1] = static_cast<unsigned char>(std::clamp(int(100 + 70 * fx + 50 * wave) + grain, 0, 255));
-      row[3 * x + 2] = static_cast<unsigned char>(std::clamp(int(60 + 120 * fy * fx) + grain, 0, 255));
-    }
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&c, &p, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::string s(reinterpret_cast<char*>(out), size);
-  jpeg_destroy_compress(&c);
-  std::free(out);
-  return s;
-}
 
 // Adobe RGB (1998): its primaries, D65 and a power of 563/256.
 std::string AdobeRgbProfile() {

@@ -17,6 +17,10 @@ inline constexpr FrameSize kSizes[] = {{1920, 1080, "1080p"}, {3840, 2160, "2160
 // A picture with varied content, so no copy can take a shortcut.
 TBitmap Picture(int w, int h, int seed);
 
+// A JPEG of smooth light and colour with fine grain, as in a photo, at
+// quality 90.
+std::string EncodePhoto(int w, int h, bool progressive = false);
+
 // The old and new pictures and the frame of one size, made once.
 struct Frames {
   TBitmap oldPicture, newPicture, frame;

@@ -111,6 +111,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double realNs, cpuNs;
     double ratio = 0, wallRatio = 0;  // against the baseline timed alongside, when there was one
     double vsLibrary = 0;              // against a library's own work timed alongside
+    double vsWithout = 0;              // against the same work without one step, timed alongside
   };
   std::vector<Result> results;
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -121,6 +122,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (const auto c = r.counters.find("ratio"); c != r.counters.end()) result.ratio = c->second;
         if (const auto c = r.counters.find("wall_ratio"); c != r.counters.end()) result.wallRatio = c->second;
         if (const auto c = r.counters.find("vs_library"); c != r.counters.end()) result.vsLibrary = c->second;
+        if (const auto c = r.counters.find("vs_without"); c != r.counters.end()) result.vsWithout = c->second;
         results.push_back(result);
       }
   }
@@ -181,7 +183,7 @@ int main(int argc, char** argv) {
   std::printf("\nRatio to two full frame copies of the same size, timed between its own frames\n"
               "(processor time; wall-clock time in brackets, which other load on the machine inflates):\n");
   for (const auto& r : reporter.results) {
-    if (r.name.rfind("baseline/", 0) == 0 || r.vsLibrary > 0) continue;
+    if (r.name.rfind("baseline/", 0) == 0 || r.vsLibrary > 0 || r.vsWithout > 0) continue;
     if (r.ratio > 0) {
       std::printf("  %-56s %6.2fx  (%5.2fx)\n", ShortName(r.name).c_str(), r.ratio, r.wallRatio);
       continue;
@@ -202,6 +204,15 @@ int main(int argc, char** argv) {
                   "(processor time):\n");
     header = true;
     std::printf("  %-56s %6.2fx\n", ShortName(r.name).c_str(), r.vsLibrary);
+  }
+  header = false;
+  for (const auto& r : reporter.results) {
+    if (r.vsWithout <= 0) continue;
+    if (!header)
+      std::printf("\nRatio to the same work without the step the name says (a colour profile converted),\n"
+                  "timed alternately (processor time):\n");
+    header = true;
+    std::printf("  %-56s %6.2fx\n", ShortName(r.name).c_str(), r.vsWithout);
   }
   benchmark::Shutdown();
   return 0;

@@ -29,9 +29,7 @@
 #include "platform/headless/VirtualClock.h"
 
 namespace imagesaver::bench {
-namespace {
 
-// Smooth light and colour with fine grain, as in a photo, at quality 90.
 std::string EncodePhoto(int w, int h, bool progressive) {
   {
     jpeg_compress_struct c{};
@@ -71,6 +69,8 @@ std::string EncodePhoto(int w, int h, bool progressive) {
     return s;
   }
 }
+
+namespace {
 
 const std::string& BigPhoto() {
   static const std::string file = EncodePhoto(6000, 4000, false);
