@@ -22,15 +22,15 @@ void Write(const std::filesystem::path& file, const std::string& data) {
 
 // The photo in 256 grey levels of its green channel.
 std::string GreyGif(const TBitmap& photo) {
-  GifSpec spec{photo.Width(), photo.Height(), {}, {}};
-  for (int i = 0; i < 256; ++i) spec.palette.push_back(RGB(i, i, i));
+  GifSpec gif{photo.Width(), photo.Height(), {}, {}};
+  for (int i = 0; i < 256; ++i) gif.palette.push_back(RGB(i, i, i));
   GifFrame frame;
   frame.width = photo.Width();
   frame.height = photo.Height();
   for (int y = 0; y < photo.Height(); ++y)
     for (int x = 0; x < photo.Width(); ++x) frame.indices.push_back(GreenOf(photo.Pixel(x, y)));
-  spec.frames.push_back(frame);
-  return EncodeGif(spec);
+  gif.frames.push_back(frame);
+  return EncodeGif(gif);
 }
 
 }  // namespace

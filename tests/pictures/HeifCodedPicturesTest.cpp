@@ -75,9 +75,9 @@ struct SpsSpec {
 // A sequence parameter set as an encoder writes it, up to a little past the
 // picture size. The general profile's flags are mostly zeros, which calls
 // for emulation-prevention bytes.
-std::string Sps(const SpsSpec& spec, unsigned type = 33) {
+std::string Sps(const SpsSpec& fields, unsigned type = 33) {
   BitWriter b;
-  const auto subLayers = static_cast<unsigned>(spec.subLayers.size());
+  const auto subLayers = static_cast<unsigned>(fields.subLayers.size());
   b.Put(0, 4);  // video parameter set
   b.Put(subLayers, 3);
   b.Put(1, 1);
@@ -88,13 +88,13 @@ std::string Sps(const SpsSpec& spec, unsigned type = 33) {
   b.Put(0x9, 4);
   b.Put(0, 44);
   b.Put(93, 8);               // level 3.1
-  for (const SubLayer& l : spec.subLayers) {
+  for (const SubLayer& l : fields.subLayers) {
     b.Put(l.profile, 1);
     b.Put(l.level, 1);
   }
   if (subLayers > 0)
     for (unsigned i = subLayers; i < 8; ++i) b.Put(0, 2);
-  for (const SubLayer& l : spec.subLayers) {
+  for (const SubLayer& l : fields.subLayers) {
     if (l.profile) {
       b.Put(0x2AAAAAAAAAAull, 44);
       b.Put(0x15555555555ull, 44);
@@ -102,10 +102,10 @@ std::string Sps(const SpsSpec& spec, unsigned type = 33) {
     if (l.level) b.Put(0xA5, 8);
   }
   b.Golomb(0);  // this set's number
-  b.Golomb(spec.chroma);
-  if (spec.chroma == 3) b.Put(0, 1);
-  b.Golomb(spec.width);
-  b.Golomb(spec.height);
+  b.Golomb(fields.chroma);
+  if (fields.chroma == 3) b.Put(0, 1);
+  b.Golomb(fields.width);
+  b.Golomb(fields.height);
   b.Put(0, 1);  // no conformance window
   b.Golomb(0);
   b.Golomb(0);  // 8-bit samples
@@ -204,43 +204,43 @@ bool InItemData(const Item& item) { return std::string(item.type) != "hvc1"; }
 
 // The whole file: its boxes as the library writes them, the coded data in
 // a media data box after the meta box.
-std::string BuildHeif(const HeifSpec& spec) {
+std::string BuildHeif(const HeifSpec& fields) {
   const std::string ftyp = Box("ftyp", "heic" + Be(0, 4) + "mif1heic");
   std::string infes, associations, refs, idat, mdat;
-  for (const Item& item : spec.items) {
+  for (const Item& item : fields.items) {
     infes += FullBox("infe", 2, Be(item.id, 2) + Be(0, 2) + item.type + std::string(1, '\0'));
     associations += Be(item.id, 2) + Be(item.properties.size(), 1);
     for (int p : item.properties) associations += Be(static_cast<std::uint64_t>(p), 2);
   }
-  for (const Reference& r : spec.references) {
+  for (const Reference& r : fields.references) {
     std::string body = Be(r.from, 2) + Be(r.to.size(), 2);
     for (std::uint32_t to : r.to) body += Be(to, 2);
     refs += Box(r.type, body);
   }
   std::string ipco;
-  for (const std::string& p : spec.properties) ipco += p;
+  for (const std::string& p : fields.properties) ipco += p;
   // Offsets and lengths 4 bytes each, no base offset.
   const auto meta = [&](std::uint64_t mdatAt) {
-    std::string iloc = Be(0x44, 1) + Be(0, 1) + Be(spec.items.size(), 2);
+    std::string iloc = Be(0x44, 1) + Be(0, 1) + Be(fields.items.size(), 2);
     std::uint64_t inIdat = 0, inMdat = 0;
-    for (const Item& item : spec.items) {
+    for (const Item& item : fields.items) {
       const bool local = InItemData(item);
       iloc += Be(item.id, 2) + Be(local ? 1 : 0, 2) + Be(0, 2) + Be(1, 2);
       iloc += Be(local ? inIdat : mdatAt + inMdat, 4) + Be(item.data.size(), 4);
       (local ? inIdat : inMdat) += item.data.size();
     }
     std::string inside = FullBox("hdlr", 0, Be(0, 4) + "pict" + std::string(13, '\0')) +
-                         FullBox("pitm", 0, Be(spec.primary, 2)) +
-                         FullBox("iinf", 0, Be(spec.items.size(), 2) + infes) + FullBox("iloc", 1, iloc) +
-                         Box("iprp", Box("ipco", ipco) + Ipma(spec.items.size(), associations));
+                         FullBox("pitm", 0, Be(fields.primary, 2)) +
+                         FullBox("iinf", 0, Be(fields.items.size(), 2) + infes) + FullBox("iloc", 1, iloc) +
+                         Box("iprp", Box("ipco", ipco) + Ipma(fields.items.size(), associations));
     if (!refs.empty()) inside += FullBox("iref", 0, refs);
     std::string local;
-    for (const Item& item : spec.items)
+    for (const Item& item : fields.items)
       if (InItemData(item)) local += item.data;
     if (!local.empty()) inside += Box("idat", local);
     return FullBox("meta", 0, inside);
   };
-  for (const Item& item : spec.items)
+  for (const Item& item : fields.items)
     if (!InItemData(item)) mdat += item.data;
   const std::uint64_t mdatAt = ftyp.size() + meta(0).size() + 8;
   return ftyp + meta(mdatAt) + Box("mdat", mdat);
@@ -256,14 +256,14 @@ std::string HvcCOf(std::uint64_t w, std::uint64_t h) { return HvcC({Sps({{}, 1, 
 
 struct LayoutCase {
   const char* name;
-  HeifSpec spec;
+  HeifSpec fields;
   Coded primary, alpha;
 };
 
 class CodedPictureLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(CodedPictureLayouts, AreFollowedFromThePrimaryPicture) {
-  const HeifSizes sizes = SizesOf(BuildHeif(GetParam().spec));
+  const HeifSizes sizes = SizesOf(BuildHeif(GetParam().fields));
   EXPECT_EQ(sizes.primary, GetParam().primary);
   EXPECT_EQ(sizes.alpha, GetParam().alpha);
 }
@@ -327,30 +327,30 @@ INSTANTIATE_TEST_SUITE_P(
 // Identities of identities: the library would follow every step.
 TEST(CodedPictureLayouts, APictureDerivedThroughTooManyStepsIsRefused) {
   for (const std::uint32_t steps : {8u, 9u}) {
-    HeifSpec spec{steps + 1, {kTile}, {{1, "hvc1", {1}, "a"}}, {}};
+    HeifSpec fields{steps + 1, {kTile}, {{1, "hvc1", {1}, "a"}}, {}};
     for (std::uint32_t id = 2; id <= steps + 1; ++id) {
-      spec.items.push_back({id, "iden", {}, "i"});
-      spec.references.push_back({"dimg", id, {id - 1}});
+      fields.items.push_back({id, "iden", {}, "i"});
+      fields.references.push_back({"dimg", id, {id - 1}});
     }
-    if (steps <= 8) EXPECT_EQ(SizesOf(BuildHeif(spec)).primary, (Coded{{{512, 512}, 1}})) << steps;
-    else EXPECT_THROW(SizesOf(BuildHeif(spec)), PictureError) << steps;
+    if (steps <= 8) EXPECT_EQ(SizesOf(BuildHeif(fields)).primary, (Coded{{{512, 512}, 1}})) << steps;
+    else EXPECT_THROW(SizesOf(BuildHeif(fields)), PictureError) << steps;
   }
 }
 
 // Past 64 sizes, more than any picture is made of, the last size takes in
 // the rest, grown to their largest width and height.
 TEST(CodedPictureLayouts, ManySizesAreCountedAsTheirLargest) {
-  HeifSpec spec{1000, {}, {}, {{"dimg", 1000, {}}}};
+  HeifSpec fields{1000, {}, {}, {{"dimg", 1000, {}}}};
   for (std::uint32_t i = 1; i <= 100; ++i) {
-    spec.properties.push_back(HvcCOf(100 + i, 300 - i));
-    spec.items.push_back({i, "hvc1", {static_cast<int>(i)}, "t"});
-    spec.references[0].to.push_back(i);
+    fields.properties.push_back(HvcCOf(100 + i, 300 - i));
+    fields.items.push_back({i, "hvc1", {static_cast<int>(i)}, "t"});
+    fields.references[0].to.push_back(i);
   }
-  spec.items.push_back({1000, "grid", {}, GridData(10, 10, 1000, 1000)});
+  fields.items.push_back({1000, "grid", {}, GridData(10, 10, 1000, 1000)});
   Coded expected;
   for (std::uint32_t i = 1; i <= 63; ++i) expected.push_back({{100 + i, 300 - i}, 1});
   expected.push_back({{200, 236}, 37});
-  EXPECT_EQ(SizesOf(BuildHeif(spec)).primary, expected);
+  EXPECT_EQ(SizesOf(BuildHeif(fields)).primary, expected);
 }
 
 // The pieces of a file the library wrote: its tile's decoder configuration
@@ -443,9 +443,9 @@ std::string WithPictureSize(const std::string& hvcC, std::uint64_t w, std::uint6
 // The real tile as a grid of rows x columns tiles on the given canvas; its
 // configuration may be another.
 std::string GridOfTile(int rows, int columns, std::uint32_t w, std::uint32_t h, const std::string& hvcC) {
-  HeifSpec spec{2, {hvcC, Ispe(64, 64), Ispe(w, h)}, {{1, "hvc1", {1, 2}, Tile().data}, {2, "grid", {3}, GridData(rows, columns, w, h)}},
+  HeifSpec fields{2, {hvcC, Ispe(64, 64), Ispe(w, h)}, {{1, "hvc1", {1, 2}, Tile().data}, {2, "grid", {3}, GridData(rows, columns, w, h)}},
                 {{"dimg", 2, std::vector<std::uint32_t>(static_cast<std::size_t>(rows) * columns, 1)}}};
-  return BuildHeif(spec);
+  return BuildHeif(fields);
 }
 
 TEST(HeifDecoder, ReadsTheLibrarysOwnParameterSet) {
