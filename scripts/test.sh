@@ -42,7 +42,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 step "ThreadSanitizer build and threaded tests"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target threads_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -L threads -j "$jobs" --no-tests=ignore
+# Not here: the two tests of a sound server that never answers. Their
+# device-opening threads are left blocked inside libpulse and the dynamic
+# loader (out123 loading its modules), which lock in ways the sanitizer
+# cannot see: it reports races inside them now and then, and with those
+# suppressed the process cannot end. Both tests run in the other two builds.
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -L threads -E 'SoundServerThatDoesNotAnswer' \
+  -j "$jobs" --no-tests=ignore
 
 step "fuzzing, ${fuzz_seconds}s per target"
 cmake --preset fuzz >/dev/null
