@@ -6,8 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/CpuFeatures.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(IMAGESAVER_AVX2_PATHS)
+#include <immintrin.h>
 #endif
 
 namespace imagesaver {
@@ -131,7 +136,10 @@ constexpr int kChunk = 4096;
 // The frame is walked in blocks of kBand rows by kTile columns, so that
 // both the rows written and the source rows read stay in cache.
 constexpr int kTile = 256;
+static_assert(kChunk % kTile == 0, "a tile lies within one chunk");
 constexpr int kBand = 32;
+// How many rows ahead the source is asked for (see CopyInteriorRun).
+constexpr std::int64_t kAhead = 16;
 constexpr std::int64_t kOne = std::int64_t{1} << 32;
 constexpr std::uint32_t kNearHalf = 2 * kChunk;
 
@@ -155,7 +163,14 @@ bool NearHalf(std::int64_t biased) {
 struct RowPlan {
   RotationRow r;
   int first, last;
-  std::vector<std::int64_t> u, v;  // biased by a half at each anchor column
+};
+
+// What every anchor column of every row starts from, row after row: the
+// walk's values there, biased by a half, and the run of its chunk whose
+// source lies at least a pixel inside the picture.
+struct AnchorPlan {
+  std::int64_t u, v;
+  int runFrom, runTo;
 };
 
 // Copies n pixels of one row run whose every source pixel lies at least one
@@ -165,17 +180,83 @@ struct RowPlan {
 // the pivot, which lies pivot bytes into source. exact(k) gives the offset of
 // pixel k's source from the pivot by the plain formula, for values near a
 // half.
+#if defined(IMAGESAVER_AVX2_PATHS)
+// Eight pixels at a time, for the processors that have AVX2: the lanes of
+// the four-pixel walk below, twice as wide. (A gather instruction fetching
+// the eight source pixels measured slower than eight plain loads.) Returns
+// how many pixels it copied, a multiple of eight.
+template <class Exact>
+__attribute__((target("avx2"))) int CopyInteriorAvx2(std::uint8_t* o, int n, std::int64_t u, std::int64_t v,
+                                                     std::int64_t stepU, std::int64_t stepV, const std::uint8_t* source,
+                                                     std::ptrdiff_t pivot, std::ptrdiff_t stride, std::ptrdiff_t ahead,
+                                                     const Exact& exact) {
+  alignas(32) std::int32_t lanes[3][8];
+  for (int j = 0; j < 8; ++j) {
+    const std::int64_t uj = u + j * stepU, vj = v + j * stepV;
+    lanes[0][j] = static_cast<std::int32_t>(static_cast<std::uint32_t>(uj) ^ 0x80000000u);
+    lanes[1][j] = static_cast<std::int32_t>(static_cast<std::uint32_t>(vj) ^ 0x80000000u);
+    lanes[2][j] = static_cast<std::int32_t>(pivot + (vj >> 32) * stride + (uj >> 32) * 3);
+  }
+  __m256i lowU = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes[0]));
+  __m256i lowV = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes[1]));
+  __m256i offset = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes[2]));
+  const std::int64_t eightU = 8 * stepU, eightV = 8 * stepV;
+  const __m256i stepLowU = _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(eightU)));
+  const __m256i stepLowV = _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(eightV)));
+  const __m256i stepOffset = _mm256_set1_epi32(static_cast<std::int32_t>((eightV >> 32) * stride + (eightU >> 32) * 3));
+  const __m256i column = _mm256_set1_epi32(3), row = _mm256_set1_epi32(static_cast<std::int32_t>(stride));
+  const __m256i nearBias = _mm256_set1_epi32(static_cast<std::int32_t>(kNearHalf));
+  const __m256i nearLimit = _mm256_set1_epi32(static_cast<std::int32_t>(0x80000000u + 2 * kNearHalf));
+  int k = 0;
+  for (; k + 8 < n; k += 8) {
+    const __m256i near = _mm256_or_si256(_mm256_cmpgt_epi32(nearLimit, _mm256_add_epi32(lowU, nearBias)),
+                                         _mm256_cmpgt_epi32(nearLimit, _mm256_add_epi32(lowV, nearBias)));
+    __m256i at = offset;
+    if (const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(near))) [[unlikely]] {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[2]), at);
+      for (int j = 0; j < 8; ++j)
+        if (mask & (1u << (4 * j))) lanes[2][j] = static_cast<std::int32_t>(pivot + exact(k + j));
+      at = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes[2]));
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[2]), at);
+    __builtin_prefetch(source + lanes[2][0] + ahead);
+    __builtin_prefetch(source + lanes[2][7] + ahead);
+    for (int j = 0; j < 8; ++j) std::memcpy(o + 3 * (k + j), source + lanes[2][j], 4);
+    const __m256i nextU = _mm256_add_epi32(lowU, stepLowU), nextV = _mm256_add_epi32(lowV, stepLowV);
+    offset = _mm256_add_epi32(offset, stepOffset);
+    offset = _mm256_add_epi32(offset, _mm256_and_si256(_mm256_cmpgt_epi32(lowU, nextU), column));
+    offset = _mm256_add_epi32(offset, _mm256_and_si256(_mm256_cmpgt_epi32(lowV, nextV), row));
+    lowU = nextU;
+    lowV = nextV;
+  }
+  return k;
+}
+#endif
+
 template <class Exact>
 void CopyInteriorRun(std::uint8_t* o, int n, std::int64_t u, std::int64_t v, std::int64_t stepU, std::int64_t stepV,
                      const std::uint8_t* source, std::ptrdiff_t pivot, std::ptrdiff_t stride, bool offsetsFit32,
                      const Exact& exact) {
   int k = 0;
+  // Consecutive frame rows walk the source rows down a diagonal that no
+  // hardware prefetcher follows: each step asks for what the frame row
+  // kAhead below will read at this column.
+  [[maybe_unused]] const std::ptrdiff_t ahead =
+      static_cast<std::ptrdiff_t>((kAhead * stepU) >> 32) * stride - static_cast<std::ptrdiff_t>((kAhead * stepV) >> 32) * 3;
+#if defined(IMAGESAVER_AVX2_PATHS)
+  if (offsetsFit32 && n >= 16 && HasAvx2()) {
+    k = CopyInteriorAvx2(o, n, u, v, stepU, stepV, source, pivot, stride, ahead, exact);
+    u += k * stepU;
+    v += k * stepV;
+  }
+#endif
 #if defined(__SSE2__)
   // Four pixels at a time. Each lane keeps the low 32 bits of its u and v
   // (with the sign bit flipped, so a signed compare sees an unsigned wrap)
   // and its source offset; a wrap of the low bits carries one column or one
   // row into the offset.
-  if (offsetsFit32 && n > 4) {
+  if (offsetsFit32 && n - k > 4) {
+    const int start = k;
     alignas(16) std::int32_t lanes[3][4];
     for (int j = 0; j < 4; ++j) {
       const std::int64_t uj = u + j * stepU, vj = v + j * stepV;
@@ -201,6 +282,7 @@ void CopyInteriorRun(std::uint8_t* o, int n, std::int64_t u, std::int64_t v, std
         for (int j = 0; j < 4; ++j)
           if (mask & (1 << (4 * j))) lanes[2][j] = static_cast<std::int32_t>(pivot + exact(k + j));
       }
+      __builtin_prefetch(source + lanes[2][0] + ahead);
       for (int j = 0; j < 4; ++j) std::memcpy(o + 3 * (k + j), source + lanes[2][j], 4);
       const __m128i nextU = _mm_add_epi32(lowU, stepLowU), nextV = _mm_add_epi32(lowV, stepLowV);
       offset = _mm_add_epi32(offset, stepOffset);
@@ -209,8 +291,8 @@ void CopyInteriorRun(std::uint8_t* o, int n, std::int64_t u, std::int64_t v, std
       lowU = nextU;
       lowV = nextV;
     }
-    u += k * stepU;
-    v += k * stepV;
+    u += (k - start) * stepU;
+    v += (k - start) * stepV;
   }
 #endif
   for (; k < n; ++k, u += stepU, v += stepV) {
@@ -226,6 +308,16 @@ void CopyInteriorRun(std::uint8_t* o, int n, std::int64_t u, std::int64_t v, std
 }  // namespace
 
 void RotateIn(TBitmap& frame, const TBitmap& incoming, int cx, int cy, double theta) {
+  RotateIn(frame, nullptr, incoming, cx, cy, theta);
+}
+
+void RotateIn(TBitmap& frame, const TBitmap* outgoing, const TBitmap& incoming, int cx, int cy, double theta) {
+  if (outgoing && (outgoing->Width() != frame.Width() || outgoing->Height() != frame.Height() ||
+                   incoming.Width() != frame.Width() || incoming.Height() != frame.Height() || &frame == &incoming ||
+                   &frame == outgoing)) {
+    if (&frame != outgoing) Draw(frame, 0, 0, *outgoing);
+    outgoing = nullptr;
+  }
   const int w = std::min(frame.Width(), incoming.Width());
   const int h = std::min(frame.Height(), incoming.Height());
   if (w <= 0 || h <= 0) return;
@@ -240,6 +332,10 @@ void RotateIn(TBitmap& frame, const TBitmap& incoming, int cx, int cy, double th
   const bool offsetsFit32 = static_cast<std::int64_t>(stride) * (h + 2) < (std::int64_t{1} << 31);
   const int anchors = (w + kChunk - 1) / kChunk;
   std::vector<RowPlan> plan(static_cast<std::size_t>(h));
+  std::vector<AnchorPlan> anchorPlan(static_cast<std::size_t>(h) * static_cast<std::size_t>(anchors));
+  const auto anchorAt = [&](int y, int k) -> AnchorPlan& {
+    return anchorPlan[static_cast<std::size_t>(y) * static_cast<std::size_t>(anchors) + static_cast<std::size_t>(k)];
+  };
   for (int y = 0; y < h; ++y) {
     RowPlan& row = plan[static_cast<std::size_t>(y)];
     const long double dy = static_cast<long double>(y) - cy;
@@ -254,23 +350,50 @@ void RotateIn(TBitmap& frame, const TBitmap& incoming, int cx, int cy, double th
       row.first = std::max(row.first, 0);
     }
     if (row.first >= row.last) continue;
-    row.u.resize(static_cast<std::size_t>(anchors));
-    row.v.resize(static_cast<std::size_t>(anchors));
     for (int k = row.first / kChunk; k * kChunk < row.last; ++k) {
-      row.u[static_cast<std::size_t>(k)] = Fixed(row.r.U(k * kChunk)) + kOne / 2;
-      row.v[static_cast<std::size_t>(k)] = Fixed(row.r.V(k * kChunk)) + kOne / 2;
+      AnchorPlan& anchor = anchorAt(y, k);
+      anchor.u = Fixed(row.r.U(k * kChunk)) + kOne / 2;
+      anchor.v = Fixed(row.r.V(k * kChunk)) + kOne / 2;
+      if (!monotonic) continue;
+      // Along the chunk neither u nor v falls, so the pixels whose source
+      // lies at least a pixel inside the picture form one run, found by
+      // bisection; every block of the chunk takes its share of it.
+      const auto uAt = [&](int x) { return anchor.u + (x - k * kChunk) * stepU; };
+      const auto vAt = [&](int x) { return anchor.v + (x - k * kChunk) * stepV; };
+      const int from = std::max(row.first, k * kChunk), to = std::min(row.last, (k + 1) * kChunk);
+      anchor.runFrom = FirstOf(from, to, [&](int x) { return cx + (uAt(x) >> 32) >= 1 && cy + (vAt(x) >> 32) >= 1; });
+      anchor.runTo = FirstOf(anchor.runFrom, to,
+                             [&](int x) { return cx + (uAt(x) >> 32) + 2 > w || cy + (vAt(x) >> 32) + 2 > h; });
+    }
+  }
+  // Drawing from the outgoing picture, the runs of a row that no source
+  // can reach take it first, whole; single pixels at the picture's edges
+  // take it below, as they are found.
+  if (outgoing) {
+    for (int y = 0; y < h; ++y) {
+      const RowPlan& row = plan[static_cast<std::size_t>(y)];
+      const int a = std::clamp(row.first, 0, w), b = std::clamp(row.last, a, w);
+      std::uint8_t* out = frame.Row(y);
+      const std::uint8_t* in = outgoing->Row(y);
+      std::memcpy(out, in, static_cast<std::size_t>(a) * 3);
+      std::memcpy(out + b * 3, in + b * 3, static_cast<std::size_t>(w - b) * 3);
     }
   }
   for (int band = 0; band < h; band += kBand) {
     for (int tile = 0; tile < w; tile += kTile) {
       for (int y = band; y < std::min(h, band + kBand); ++y) {
         const RowPlan& row = plan[static_cast<std::size_t>(y)];
-        const int from = std::max(row.first, tile), to = std::min(row.last, tile + kTile);
+        const int tileEnd = std::min(w, tile + kTile);
+        const int from = std::max(row.first, tile), to = std::min(row.last, tileEnd);
+        const auto keepOutgoing = [&](int x0, int x1) {
+          if (outgoing && x0 < x1)
+            std::memcpy(frame.Row(y) + x0 * 3, outgoing->Row(y) + x0 * 3, static_cast<std::size_t>(x1 - x0) * 3);
+        };
         if (from >= to) continue;
-        const int k = from / kChunk;
-        const std::int64_t offset = from - k * kChunk;
-        const std::int64_t u0 = row.u[static_cast<std::size_t>(k)] + offset * stepU;
-        const std::int64_t v0 = row.v[static_cast<std::size_t>(k)] + offset * stepV;
+        const AnchorPlan& anchor = anchorAt(y, from / kChunk);
+        const std::int64_t offset = from % kChunk;
+        const std::int64_t u0 = anchor.u + offset * stepU;
+        const std::int64_t v0 = anchor.v + offset * stepV;
         const auto uAt = [&](int x) { return u0 + (x - from) * stepU; };
         const auto vAt = [&](int x) { return v0 + (x - from) * stepV; };
         std::uint8_t* out = frame.Row(y);
@@ -284,7 +407,10 @@ void RotateIn(TBitmap& frame, const TBitmap& incoming, int cx, int cy, double th
               sx = cx + static_cast<long>(u >> 32);
               sy = cy + static_cast<long>(v >> 32);
             }
-            if (sx < 0 || sx >= w || sy < 0 || sy >= h) continue;
+            if (sx < 0 || sx >= w || sy < 0 || sy >= h) {
+              keepOutgoing(x, x + 1);
+              continue;
+            }
             const std::uint8_t* in = source + static_cast<std::ptrdiff_t>(sy) * stride + static_cast<std::ptrdiff_t>(sx) * 3;
             std::uint8_t* o = out + x * 3;
             o[0] = in[0];
@@ -296,11 +422,8 @@ void RotateIn(TBitmap& frame, const TBitmap& incoming, int cx, int cy, double th
           copyChecked(from, to);
           continue;
         }
-        // Within a tile the walk keeps one anchor and neither u nor v falls
-        // along it, so the pixels whose source lies at least a pixel inside
-        // the picture form one run [a, b), found by bisection.
-        const int a = FirstOf(from, to, [&](int x) { return cx + (uAt(x) >> 32) >= 1 && cy + (vAt(x) >> 32) >= 1; });
-        const int b = FirstOf(a, to, [&](int x) { return cx + (uAt(x) >> 32) + 2 > w || cy + (vAt(x) >> 32) + 2 > h; });
+        // A tile lies within one chunk: its share of the chunk's run.
+        const int a = std::clamp(anchor.runFrom, from, to), b = std::clamp(anchor.runTo, a, to);
         copyChecked(from, a);
         if (a < b)
           CopyInteriorRun(out + a * 3, b - a, uAt(a), vAt(a), stepU, stepV, source, pivot, stride, offsetsFit32,

@@ -29,5 +29,9 @@ double RotateInAngle(int p);
 // extended precision, R rounding halves to even. Pixels whose source lies off
 // the picture keep what the frame holds.
 void RotateIn(TBitmap& frame, const TBitmap& incoming, int cx, int cy, double theta);
+// The same as drawing outgoing into the frame at (0, 0) and then turning
+// incoming in, in one pass when all three have one size. No outgoing is the
+// plain rotation.
+void RotateIn(TBitmap& frame, const TBitmap* outgoing, const TBitmap& incoming, int cx, int cy, double theta);
 
 }  // namespace imagesaver

@@ -110,8 +110,8 @@ void Fade(TBitmap& frame, const TBitmap* outgoing, const TBitmap& incoming, cons
 }
 
 template <int PivotRight, int PivotBottom>
-void Rotate(TBitmap& frame, const TBitmap*, const TBitmap& incoming, const Extents& e) {
-  RotateIn(frame, incoming, PivotRight ? e.W : -1, PivotBottom ? e.H : -1, RotateInAngle(e.p));
+void Rotate(TBitmap& frame, const TBitmap* outgoing, const TBitmap& incoming, const Extents& e) {
+  RotateIn(frame, outgoing, incoming, PivotRight ? e.W : -1, PivotBottom ? e.H : -1, RotateInAngle(e.p));
 }
 
 // The notation of the table. Inside an entry W, H, X, Y, N and p are the
@@ -127,7 +127,6 @@ void Rotate(TBitmap& frame, const TBitmap*, const TBitmap& incoming, const Exten
   TransitionStyle {                                                                        \
     Family::fam, StyleKind::Region, nullptr, [](const Extents& e) -> TRegion { EXTENTS; return __VA_ARGS__; } \
   }
-#define PIXELS(fam, fn) TransitionStyle{Family::fam, StyleKind::Pixels, nullptr, nullptr, fn}
 // A pixel style that can draw the outgoing picture itself.
 #define BLEND(fam, fn) TransitionStyle{Family::fam, StyleKind::Pixels, nullptr, nullptr, fn, true}
 // Copy parts: D = S; D with S whole; D and S; a band mirrored across or down.
@@ -296,10 +295,10 @@ const TransitionStyle kCatalogue[kStyleCount] = {
                                   T(half(W), half(H),  W, 0,  W, Y)})),
 /* 117 */ REGION(Triangle, TriangleGrid(e)),
 /* 118 */ BLEND(CrossFade, Fade),
-/* 119 */ PIXELS(RotateIn, (Rotate<0, 0>)),
-/* 120 */ PIXELS(RotateIn, (Rotate<0, 1>)),
-/* 121 */ PIXELS(RotateIn, (Rotate<1, 0>)),
-/* 122 */ PIXELS(RotateIn, (Rotate<1, 1>)),
+/* 119 */ BLEND(RotateIn, (Rotate<0, 0>)),
+/* 120 */ BLEND(RotateIn, (Rotate<0, 1>)),
+/* 121 */ BLEND(RotateIn, (Rotate<1, 0>)),
+/* 122 */ BLEND(RotateIn, (Rotate<1, 1>)),
 /* 123 */ REGION(Sparkle, SPARKLE(spFromFar, spNone)),
 /* 124 */ REGION(Sparkle, SPARKLE(spFromNear, spNone)),
 /* 125 */ REGION(Sparkle, SPARKLE(spNone, spFromFar)),

@@ -166,6 +166,25 @@ TEST(RotateIn, RoundsValuesAHairFromAHalfLikeThePlainFormula) {
   EXPECT_EQ(checked, 4) << "too few angles put a value that close to a half";
 }
 
+TEST(RotateIn, FromTheOutgoingPictureEqualsDrawingItFirst) {
+  // One size for all three (the one-pass rotation, with rows wide enough for
+  // the eight-pixel steps and several blocks), then sizes that differ.
+  struct Case { int w, h, outW, outH, inW, inH; };
+  for (const Case& c : {Case{600, 70, 600, 70, 600, 70}, Case{37, 9, 37, 9, 37, 9}, Case{37, 9, 30, 12, 37, 9},
+                        Case{37, 9, 37, 9, 20, 5}})
+    for (const Pivot& pv : Pivots(c.w, c.h))
+      for (int p : {0, 1, 33, 90, 99, 100}) {
+        const TBitmap out = Distinct(c.outW, c.outH, 1), in = Distinct(c.inW, c.inH, 2);
+        TBitmap expected = Distinct(c.w, c.h, 3), fused = expected;
+        Draw(expected, 0, 0, out);
+        RotateIn(expected, in, pv.cx, pv.cy, RotateInAngle(p));
+        RotateIn(fused, &out, in, pv.cx, pv.cy, RotateInAngle(p));
+        ASSERT_TRUE(fused.SamePixels(expected)) << c.w << "x" << c.h << " from " << c.outW << "x" << c.outH << " and "
+                                                << c.inW << "x" << c.inH << " pivot " << pv.cx << "," << pv.cy
+                                                << " p=" << p << ": " << FirstDifference(fused, expected);
+      }
+}
+
 TEST(RotateIn, RightAngleChangesNothingAndNoAngleCopiesEverything) {
   for (const Size& size : TestSizes()) {
     const TBitmap o = Distinct(size.w, size.h, 1), n = Distinct(size.w, size.h, 2);
