@@ -87,18 +87,34 @@ void MixRowsSse2(std::uint8_t* mix, const std::uint8_t* a, const std::uint8_t* b
 #endif
 
 #if defined(IMAGESAVER_AVX2_PATHS)
+// a (256 - w) + b w = 128 (a + b) + (a - b)(128 - w): with 128 - w a signed
+// byte (w from 1 to 255) the second term is one multiply-add of byte pairs,
+// and the whole, at most 255 * 256 + 128, an unsigned 16-bit sum.
 __attribute__((target("avx2"))) void MixRowsAvx2(std::uint8_t* mix, const std::uint8_t* a, const std::uint8_t* b,
                                                  int w, std::size_t n) {
-  const __m256i round = _mm256_set1_epi16(128);
-  const __m256i wa = _mm256_set1_epi16(static_cast<short>(256 - w)), wb = _mm256_set1_epi16(static_cast<short>(w));
+  if (w == 0) {
+    std::memcpy(mix, a, n);
+    return;
+  }
+  const std::int8_t c = static_cast<std::int8_t>(128 - w);
+  const __m256i weights = _mm256_set1_epi16(static_cast<short>(static_cast<std::uint8_t>(c) |
+                                                               (static_cast<std::uint8_t>(-c) << 8)));
+  const __m256i ones = _mm256_set1_epi8(1), round = _mm256_set1_epi16(128);
   std::size_t k = 0;
-  for (; k + 16 <= n; k += 16) {
-    const __m256i va = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k)));
-    const __m256i vb = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k)));
-    const __m256i v = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(va, wa), _mm256_mullo_epi16(vb, wb)), round), 8);
-    const __m128i packed = _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(mix + k), packed);
+  for (; k + 32 <= n; k += 32) {
+    const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
+    const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
+    const __m256i lo = _mm256_unpacklo_epi8(va, vb), hi = _mm256_unpackhi_epi8(va, vb);
+    const __m256i sumLo = _mm256_add_epi16(_mm256_add_epi16(_mm256_slli_epi16(_mm256_maddubs_epi16(lo, ones), 7),
+                                                            _mm256_maddubs_epi16(lo, weights)),
+                                           round);
+    const __m256i sumHi = _mm256_add_epi16(_mm256_add_epi16(_mm256_slli_epi16(_mm256_maddubs_epi16(hi, ones), 7),
+                                                            _mm256_maddubs_epi16(hi, weights)),
+                                           round);
+    // The unpacking and the packing both work within each 16-byte half, so
+    // the bytes come back in their own order.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(mix + k),
+                        _mm256_packus_epi16(_mm256_srli_epi16(sumLo, 8), _mm256_srli_epi16(sumHi, 8)));
   }
   MixRowsReference(mix + k, a + k, b + k, w, n - k);
 }
@@ -325,6 +341,14 @@ void SampleView(TBitmap& dst, const Rect& to, const TBitmap& src, const TView& v
     const int w = sy + 1 < src.Height() ? static_cast<int>((p >> 8) & 0xFF) : 0;
     const std::uint8_t* a = src.Row(sy) + static_cast<std::size_t>(columns.first) * 3;
     const std::uint8_t* b = src.Row(std::min(sy + 1, src.Height() - 1)) + static_cast<std::size_t>(columns.first) * 3;
+#if defined(__GNUC__)
+    // The source row the next rows will read first, asked for while this
+    // one is drawn: the reads of a new row otherwise wait on memory.
+    if (sy + 2 < src.Height()) {
+      const std::uint8_t* next = src.Row(sy + 2) + static_cast<std::size_t>(columns.first) * 3;
+      for (std::size_t k = 0; k < spanBytes; k += 64) __builtin_prefetch(next + k);
+    }
+#endif
     switch (path) {
 #if defined(IMAGESAVER_AVX2_PATHS)
       case TSamplerPath::Avx2:

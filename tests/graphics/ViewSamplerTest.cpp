@@ -42,8 +42,11 @@ TEST(ViewSampler, OnlyTheDestinationRectangleIsWritten) {
   dst.Fill(RGB(1, 2, 3));
   SampleView(dst, Rect(4, 5, 14, 15), src, TView{2, 2, 10, 10}, TSamplerPath::Reference);
   for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 20; ++x)
-      if (!Rect(4, 5, 14, 15).Contains(x, y)) ASSERT_EQ(dst.Pixel(x, y), RGB(1, 2, 3)) << x << "," << y;
+    for (int x = 0; x < 20; ++x) {
+      if (!Rect(4, 5, 14, 15).Contains(x, y)) {
+        ASSERT_EQ(dst.Pixel(x, y), RGB(1, 2, 3)) << x << "," << y;
+      }
+    }
   EXPECT_EQ(dst.Pixel(4, 5), src.Pixel(2, 2));
 }
 
@@ -97,7 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"odd_width_rows", 33, 17, Rect(0, 0, 29, 13), TView{0.49, 0.51, 31.9, 15.7}},
                       PathCase{"one_column_source", 1, 20, Rect(0, 0, 9, 12), TView{0, 0, 1, 20}},
                       PathCase{"beyond_the_edges", 40, 30, Rect(0, 0, 40, 30), TView{-4, -3, 48, 36}},
-                      PathCase{"screen_row", 2200, 4, Rect(0, 0, 1920, 3), TView{100.25, 0.5, 1999.5, 3}}),
+                      PathCase{"screen_row", 2200, 4, Rect(0, 0, 1920, 3), TView{100.25, 0.5, 1999.5, 3}},
+                      // Rows a 256th of a pixel further apart than the
+                      // screen's: every weight down the rows comes up once.
+                      PathCase{"every_row_weight", 45, 300, Rect(0, 0, 43, 256), TView{0, 0, 45, 257}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
