@@ -53,28 +53,43 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -L 
 step "fuzzing, ${fuzz_seconds}s per target"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
-for f in build/fuzz/tests/fuzz/fuzz_*; do
-  [ -x "$f" ] || continue
+# fuzz_one TARGET: one target for fuzz_seconds from its seed corpus; what it
+# says goes to fuzz_out/NAME.txt: its last lines, or on a finding what the
+# fuzzer said, whole, and the input.
+fuzz_one() {
+  local f=$1 name corpus seeds log status=0
   name=$(basename "$f")
   corpus=$(mktemp -d)
   seeds=tests/fuzz/corpus/${name#fuzz_}
   [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
-  echo "--- $name"
-  # A finding stops the run; what the fuzzer said about it is shown whole.
   log=$(mktemp)
-  if ! "$f" "$corpus" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-      -artifact_prefix="$corpus/" >"$log" 2>&1; then
-    grep -v '^#[0-9]' "$log" | tail -n 60
-    for a in "$corpus"/{crash,oom,leak,timeout}-*; do
-      [ -e "$a" ] || continue
-      echo "--- the input, $(basename "$a")"
-      od -A d -t x1 "$a" | head -n 40
-    done
-    exit 1
-  fi
-  tail -n 3 "$log"
+  {
+    echo "--- $name"
+    if "$f" "$corpus" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$corpus/" >"$log" 2>&1; then
+      tail -n 3 "$log"
+    else
+      status=1
+      grep -v '^#[0-9]' "$log" | tail -n 60
+      for a in "$corpus"/{crash,oom,leak,timeout}-*; do
+        [ -e "$a" ] || continue
+        echo "--- the input, $(basename "$a")"
+        od -A d -t x1 "$a" | head -n 40
+      done
+    fi
+  } >"$fuzz_out/$name.txt"
   rm -rf "$corpus" "$log"
-done
+  return "$status"
+}
+export -f fuzz_one
+export fuzz_seconds fuzz_out=$(mktemp -d)
+# Each target runs on one core: as many side by side as there are cores.
+fuzz_status=0
+ls -d build/fuzz/tests/fuzz/fuzz_* | while read -r f; do [ -x "$f" ] && echo "$f"; done |
+  xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {} || fuzz_status=1
+cat "$fuzz_out"/*.txt
+rm -rf "$fuzz_out"
+[ "$fuzz_status" = 0 ] || exit 1
 
 step "Windows build (the 32-bit product and its test programs)"
 cmake --preset win32 >/dev/null
