@@ -206,6 +206,41 @@ std::vector<std::uint8_t> PairedWeights(const TColumns& c) {
   return w;
 }
 
+// For each group of eight columns, where each pair of neighbouring columns
+// (i, i + 1) reads within 16 bytes of the mixed row from column i's left
+// pixel on (as in any view shrunk less than about threefold), the byte
+// shuffles that put both columns' pixels channel by channel side by side
+// from one 16-byte load at column i: laid out as the AVX2 path's pairs
+// (0 and 2, then 1 and 3). A group with a pair further apart has no
+// shuffles (its flag is 0) and takes the pixels one column at a time.
+struct TPairMasks {
+  std::vector<std::uint8_t> shuffle, near;
+};
+TPairMasks PairMasks(const TColumns& c) {
+  const std::size_t groups = c.weight.size() / 8;
+  TPairMasks m;
+  m.shuffle.assign(groups * 64, 0);
+  m.near.assign(groups, 1);
+  static constexpr int kSlot[4] = {0, 2, 1, 3};  // pair p goes to slot kSlot[p]
+  for (std::size_t g = 0; g < groups; ++g)
+    for (int pair = 0; pair < 4; ++pair) {
+      const std::size_t i = g * 8 + static_cast<std::size_t>(pair) * 2;
+      const std::int32_t apart = c.offset[i + 1] - c.offset[i];
+      if (apart < 0 || apart > 10) {
+        m.near[g] = 0;
+        continue;
+      }
+      std::uint8_t* slot = m.shuffle.data() + g * 64 + static_cast<std::size_t>(kSlot[pair]) * 16;
+      static constexpr std::uint8_t kLeftRight[6] = {0, 3, 1, 4, 2, 5};
+      for (int k = 0; k < 6; ++k) {
+        slot[k] = kLeftRight[k];
+        slot[8 + k] = static_cast<std::uint8_t>(apart + kLeftRight[k]);
+      }
+      slot[6] = slot[7] = slot[14] = slot[15] = 0x80;
+    }
+  return m;
+}
+
 #if defined(IMAGESAVER_CPU_FEATURES)
 // Four columns at a time, twice, from the AVX2 path's table: the multiply-add
 // of byte pairs without the 32-byte registers.
@@ -250,7 +285,8 @@ __attribute__((target("avx2"))) inline __m128i Pair(const std::uint8_t* mix, std
 // pixels. Each group writes four bytes past its own 24, written again by
 // what follows it: a group runs only while two columns follow it.
 __attribute__((target("avx2"))) int MixColumnsAvx2(std::uint8_t* d, const std::uint8_t* mix, const TColumns& c,
-                                                   const std::vector<std::uint8_t>& paired, int count) {
+                                                   const std::vector<std::uint8_t>& paired, const TPairMasks& masks,
+                                                   int count) {
   const __m256i pairUp = _mm256_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 8, 11, 9, 12, 10, 13, -1, -1,  //
                                           0, 3, 1, 4, 2, 5, -1, -1, 8, 11, 9, 12, 10, 13, -1, -1);
   const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
@@ -259,16 +295,33 @@ __attribute__((target("avx2"))) int MixColumnsAvx2(std::uint8_t* d, const std::u
   const std::int32_t* off = c.offset.data();
   int i = 0;
   for (; i + 10 <= count; i += 8) {
-    const std::uint8_t* w = paired.data() + static_cast<std::size_t>(i / 8) * 64;
-    const __m256i q01 = _mm256_inserti128_si256(_mm256_castsi128_si256(Pair(mix, off[i], off[i + 1])),
-                                                Pair(mix, off[i + 4], off[i + 5]), 1);
-    const __m256i q23 = _mm256_inserti128_si256(_mm256_castsi128_si256(Pair(mix, off[i + 2], off[i + 3])),
-                                                Pair(mix, off[i + 6], off[i + 7]), 1);
+    const std::size_t g = static_cast<std::size_t>(i / 8);
+    const std::uint8_t* w = paired.data() + g * 64;
+    __m256i p01, p23;
+    if (masks.near[g]) {
+      // One load for each pair of columns.
+      const std::uint8_t* shuffle = masks.shuffle.data() + g * 64;
+      const __m256i q01 = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + off[i]))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + off[i + 4])), 1);
+      const __m256i q23 = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + off[i + 2]))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + off[i + 6])), 1);
+      p01 = _mm256_shuffle_epi8(q01, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shuffle)));
+      p23 = _mm256_shuffle_epi8(q23, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shuffle + 32)));
+    } else {
+      const __m256i q01 = _mm256_inserti128_si256(_mm256_castsi128_si256(Pair(mix, off[i], off[i + 1])),
+                                                  Pair(mix, off[i + 4], off[i + 5]), 1);
+      const __m256i q23 = _mm256_inserti128_si256(_mm256_castsi128_si256(Pair(mix, off[i + 2], off[i + 3])),
+                                                  Pair(mix, off[i + 6], off[i + 7]), 1);
+      p01 = _mm256_shuffle_epi8(q01, pairUp);
+      p23 = _mm256_shuffle_epi8(q23, pairUp);
+    }
     const __m256i w01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
     const __m256i w23 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 32));
     // At most 255 * 64 + 32: within a signed 16-bit sum.
-    const __m256i s01 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(q01, pairUp), w01), round), 6);
-    const __m256i s23 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(q23, pairUp), w23), round), 6);
+    const __m256i s01 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(p01, w01), round), 6);
+    const __m256i s23 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(p23, w23), round), 6);
     const __m256i bytes = _mm256_shuffle_epi8(_mm256_packus_epi16(s01, s23), squeeze);
     std::uint8_t* o = d + static_cast<std::size_t>(i) * 3;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(bytes));
@@ -334,6 +387,7 @@ void SampleView(TBitmap& dst, const Rect& to, const TBitmap& src, const TView& v
       path == TSamplerPath::Reference ? std::vector<TLanes>() : ColumnWeights(columns);
   const std::vector<std::uint8_t> paired =
       path == TSamplerPath::Avx2 || path == TSamplerPath::Ssse3 ? PairedWeights(columns) : std::vector<std::uint8_t>();
+  const TPairMasks masks = path == TSamplerPath::Avx2 ? PairMasks(columns) : TPairMasks();
 
   for (int y = clip.top; y < clip.bottom; ++y) {
     const std::int64_t p = ay.At(y - to.top);
@@ -369,7 +423,7 @@ void SampleView(TBitmap& dst, const Rect& to, const TBitmap& src, const TView& v
     std::uint8_t* d = dst.Row(y) + static_cast<std::size_t>(clip.left) * 3;
     int done = 0;
 #if defined(IMAGESAVER_AVX2_PATHS)
-    if (path == TSamplerPath::Avx2) done = MixColumnsAvx2(d, mix.data(), columns, paired, count);
+    if (path == TSamplerPath::Avx2) done = MixColumnsAvx2(d, mix.data(), columns, paired, masks, count);
 #endif
 #if defined(IMAGESAVER_CPU_FEATURES)
     if (path == TSamplerPath::Ssse3) done = MixColumnsSsse3(d, mix.data(), columns, paired, count);

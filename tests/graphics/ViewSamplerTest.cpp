@@ -101,6 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"one_column_source", 1, 20, Rect(0, 0, 9, 12), TView{0, 0, 1, 20}},
                       PathCase{"beyond_the_edges", 40, 30, Rect(0, 0, 40, 30), TView{-4, -3, 48, 36}},
                       PathCase{"screen_row", 2200, 4, Rect(0, 0, 1920, 3), TView{100.25, 0.5, 1999.5, 3}},
+                      // Shrunk about threefold, columns three or four
+                      // pixels apart; then far more.
+                      PathCase{"shrunk_threefold", 200, 30, Rect(0, 0, 61, 10), TView{0, 0, 200, 30}},
+                      PathCase{"shrunk_fivefold", 330, 50, Rect(0, 0, 66, 10), TView{0, 0, 330, 50}},
                       // Rows a 256th of a pixel further apart than the
                       // screen's: every weight down the rows comes up once.
                       PathCase{"every_row_weight", 45, 300, Rect(0, 0, 43, 256), TView{0, 0, 45, 257}}),

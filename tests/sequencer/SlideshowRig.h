@@ -133,8 +133,7 @@ class SlideshowRig {
         control, clock, threads, timers, fs, temp, text, saver->Settings,
         saver->SettingsFile.get(),
         [s = saver.get()](std::string& entry) { return s->ResolveMediaEntry(entry); }, nullptr, decodeAhead,
-        nullptr, show, shows});
-    window->emptyMessage = emptyMessage;
+        nullptr, show, shows, emptyMessage, nullptr});
     runner = std::make_unique<TRunDaskelscreen>(*window, preview);
     runner->OnEvent = [this](const TSlideshowEvent& e) { events.push_back({clock.GetTickCount(), e}); };
     runner->FDisplay->OnProgress = [this](TCustomDaskelscreen&) { ++frames; };
