@@ -645,6 +645,11 @@ TEST(Av1CodedPictures, DecodeAsTheirOwnLibraryDoes) {
   };
   for (int y = 0; y < 32; y += 3)
     for (int x = 0; x < 48; x += 5) ASSERT_LE(apart(viaHeif.Pixel(x, y), direct.Pixel(x, y)), 3) << x << "," << y;
+  // An image sequence shows its first frame, the primary picture.
+  const TBitmap red = Quadrants(48, 32, RGB(220, 30, 30), RGB(220, 30, 30), RGB(220, 30, 30), RGB(220, 30, 30));
+  const TBitmap blue = Quadrants(48, 32, RGB(30, 30, 220), RGB(30, 30, 220), RGB(30, 30, 220), RGB(30, 30, 220));
+  const TBitmap first = DecodeHeif(EncodeAvif(red, {.laterFrames = {blue, blue}}), RGB(0, 0, 0));
+  EXPECT_LE(apart(first.Pixel(24, 16), RGB(220, 30, 30)), 8);
 }
 
 struct OversizedCase {
