@@ -499,7 +499,7 @@ struct OperatingPoint {
   bool decoderModel;     // its buffer delays follow
   bool displayDelay;     // its delay follows
 };
-struct Av1Spec {
+struct Av1Fields {
   bool reduced = false;  // a still picture's reduced header
   bool timing = false, equalInterval = false, decoderModel = false, displayDelay = false;
   std::vector<OperatingPoint> points{{8, false, false}};
@@ -507,7 +507,7 @@ struct Av1Spec {
   std::uint64_t width = 0, height = 0;
 };
 
-std::string SequenceHeader(const Av1Spec& f) {
+std::string SequenceHeader(const Av1Fields& f) {
   BitWriter b;
   b.Put(0, 3);  // main profile
   b.Put(1, 1);  // still picture
