@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the third-party libraries of the Windows targets (libjpeg-turbo,
-# giflib, zlib, libpng, libwebp, libde265, libheif, lcms2, pixman, libmpg123
-# and libout123) from Debian's source packages as
+# giflib, zlib, libpng, libwebp, dav1d, libde265, libheif, lcms2, brotli,
+# highway, libjxl's decoder, pixman, libmpg123 and libout123) from Debian's
+# source packages as
 # static mingw libraries: i686 for the product, x86_64 for the test build that
 # runs under 64-bit Wine (default: i686 only). Each result lives outside the work tree in a folder
 # keyed by the source versions, the target and this script, with a link named
@@ -9,7 +10,7 @@
 #   scripts/cross-deps.sh [i686|x86_64]...
 set -euo pipefail
 cache=${IMAGESAVER_CACHE:-$HOME/.cache/imagesaver}
-sources=(libjpeg-turbo giflib zlib libpng1.6 libwebp libde265 libheif lcms2 pixman mpg123)
+sources=(libjpeg-turbo giflib zlib libpng1.6 libwebp dav1d libde265 libheif lcms2 brotli highway jpeg-xl pixman mpg123)
 if [ $# -eq 0 ]; then set -- i686; fi
 if [ $# -gt 1 ]; then
   for cpu in "$@"; do "$0" "$cpu"; done
@@ -65,6 +66,22 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 TC
+cat > "$work/cross.ini" <<CI
+[binaries]
+c = '$host-gcc-posix'
+cpp = '$host-g++-posix'
+ar = '$host-ar'
+strip = '$host-strip'
+windres = '$host-windres'
+pkg-config = 'pkg-config'
+[host_machine]
+system = 'windows'
+cpu_family = '$meson_cpu'
+cpu = '$cpu'
+endian = 'little'
+CI
+# The libraries that use others find them here, through pkg-config.
+export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH=""
 cmake_static() {  # cmake_static NAME [OPTION...]: configure, build and install one CMake project, static
   local name=$1; shift
   cmake -S "$work/$name/src" -B "$work/$name/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
@@ -118,19 +135,26 @@ webp() {
     -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_LIBWEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
 }
 
-# libde265 and libheif: the HEVC decoder built into libheif; no encoders,
-# no plugins loaded at run time, no tools.
+# dav1d, libde265 and libheif: the AV1 (AVIF) and HEVC (HEIC) decoders
+# built into libheif; no encoders, no plugins loaded at run time, no tools.
+# dav1d: meson, static, its assembly on (nasm), no tools or tests.
 heif() {
+  unpack dav1d
+  meson setup "$work/dav1d/build" "$work/dav1d/src" --cross-file "$work/cross.ini" \
+    --prefix "$prefix" --libdir lib --buildtype release -Ddefault_library=static \
+    -Denable_tools=false -Denable_tests=false -Denable_examples=false >/dev/null
+  ninja -C "$work/dav1d/build" install >/dev/null
   unpack libde265
   cmake_static libde265 -DENABLE_SDL=OFF -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF
   unpack libheif
   cmake_static libheif -DWITH_EXAMPLES=OFF -DENABLE_PLUGIN_LOADING=OFF -DWITH_LIBDE265=ON -DWITH_X265=OFF \
-    -DWITH_DAV1D=OFF -DWITH_AOM_ENCODER=OFF -DWITH_AOM_DECODER=OFF -DWITH_SvtEnc=OFF -DWITH_RAV1E=OFF \
-    -DLIBDE265_INCLUDE_DIR="$prefix/include" -DLIBDE265_LIBRARY="$prefix/lib/libde265.a"
+    -DWITH_DAV1D=ON -DWITH_DAV1D_PLUGIN=OFF -DWITH_AOM_ENCODER=OFF -DWITH_AOM_DECODER=OFF -DWITH_SvtEnc=OFF -DWITH_RAV1E=OFF \
+    -DLIBDE265_INCLUDE_DIR="$prefix/include" -DLIBDE265_LIBRARY="$prefix/lib/libde265.a" \
+    -DDAV1D_INCLUDE_DIR="$prefix/include" -DDAV1D_LIBRARY="$prefix/lib/libdav1d.a"
 }
 
 # lcms2: only the library, its header and its pkg-config file (no tools,
-# which would want libjpeg and libtiff).
+# which would want libjpeg and libtiff). libjxl, built after it, uses it.
 lcms() {
   unpack lcms2
   (cd "$work/lcms2/src" && ./configure --host=$host --prefix="$prefix" --enable-static --disable-shared \
@@ -139,24 +163,70 @@ lcms() {
     make install-pkgconfigDATA >/dev/null)
 }
 
+# brotli: its static libraries under their plain names, their headers and
+# pkg-config files. libjxl's decoder uses only the decoder; its build looks
+# for the encoder too.
+brotli() {
+  unpack brotli
+  cmake -S "$work/brotli/src" -B "$work/brotli/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBROTLI_DISABLE_TESTS=ON >/dev/null
+  cmake --build "$work/brotli/build" --target brotlidec-static brotlienc-static brotlicommon-static >/dev/null
+  mkdir -p "$prefix/include/brotli" "$prefix/lib/pkgconfig"
+  for part in dec enc common; do
+    cp "$work/brotli/build/libbrotli$part-static.a" "$prefix/lib/libbrotli$part.a"
+    cp "$work/brotli/build/libbrotli$part.pc" "$prefix/lib/pkgconfig/"
+  done
+  cp "$work/brotli/src/c/include/brotli/"*.h "$prefix/include/brotli/"
+}
+
+# highway: the SIMD library libjxl is written with, static, no tests,
+# contributions or examples.
+highway() {
+  unpack highway
+  cmake_static highway -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_CONTRIB=OFF -DHWY_ENABLE_EXAMPLES=OFF \
+    -DBUILD_TESTING=OFF -DHWY_FORCE_STATIC_LIBS=ON
+}
+
+# libjxl: only its decoder library (libjxl_dec), static, against the lcms2,
+# brotli and highway built here (Debian's source leaves out the bundled copies,
+# skcms among them); no tools, threads library, plugins or documentation.
+# Its pkg-config file names the decoder library.
+jxl() {
+  lcms
+  brotli
+  highway
+  unpack jpeg-xl
+  cmake -S "$work/jpeg-xl/src" -B "$work/jpeg-xl/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF \
+    -DJPEGXL_ENABLE_TOOLS=OFF -DJPEGXL_ENABLE_DEVTOOLS=OFF -DJPEGXL_ENABLE_BENCHMARK=OFF \
+    -DJPEGXL_ENABLE_EXAMPLES=OFF -DJPEGXL_ENABLE_FUZZERS=OFF -DJPEGXL_ENABLE_PLUGINS=OFF \
+    -DJPEGXL_ENABLE_VIEWERS=OFF -DJPEGXL_ENABLE_OPENEXR=OFF -DJPEGXL_ENABLE_SJPEG=OFF \
+    -DJPEGXL_ENABLE_JNI=OFF -DJPEGXL_ENABLE_DOXYGEN=OFF -DJPEGXL_ENABLE_MANPAGES=OFF \
+    -DJPEGXL_ENABLE_TCMALLOC=OFF -DJPEGXL_ENABLE_SKCMS=OFF -DJPEGXL_FORCE_SYSTEM_LCMS2=ON \
+    -DJPEGXL_FORCE_SYSTEM_BROTLI=ON -DJPEGXL_FORCE_SYSTEM_HWY=ON -DJPEGXL_WARNINGS_AS_ERRORS=OFF >/dev/null
+  cmake --build "$work/jpeg-xl/build" --target jxl_dec-static >/dev/null
+  cp "$work/jpeg-xl/build/lib/libjxl_dec.a" "$prefix/lib/"
+  mkdir -p "$prefix/include/jxl"
+  cp "$work/jpeg-xl/src/lib/include/jxl/"*.h "$work/jpeg-xl/build/lib/include/jxl/"*.h "$prefix/include/jxl/"
+  cat > "$prefix/lib/pkgconfig/libjxl.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: libjxl
+Description: JPEG XL decoder (static)
+Version: $(apt-cache showsrc jpeg-xl 2>/dev/null | sed -n 's/^Version: //p' | head -n1 | cut -d- -f1)
+Requires.private: libhwy libbrotlidec libbrotlicommon lcms2
+Libs: -L\${libdir} -ljxl_dec
+Cflags: -I\${includedir} -DJXL_STATIC_DEFINE
+PC
+}
+
 # pixman: meson, static; its static build must not mark the API for export.
 pixman() {
   unpack pixman
   sed -i "s/libpixman_extra_cargs = \['-DPIXMAN_API=__declspec(dllexport)'\]/libpixman_extra_cargs = []/" \
     "$work/pixman/src/pixman/meson.build"
-  cat > "$work/cross.ini" <<CI
-[binaries]
-c = '$host-gcc-posix'
-ar = '$host-ar'
-strip = '$host-strip'
-windres = '$host-windres'
-pkg-config = 'pkg-config'
-[host_machine]
-system = 'windows'
-cpu_family = '$meson_cpu'
-cpu = '$cpu'
-endian = 'little'
-CI
   meson setup "$work/pixman/build" "$work/pixman/src" --cross-file "$work/cross.ini" \
     --prefix "$prefix" --libdir lib --buildtype release -Ddefault_library=static \
     -Dtests=disabled -Dgtk=disabled -Dlibpng=disabled -Dopenmp=disabled >/dev/null
@@ -175,9 +245,15 @@ mpg123() {
 
 # The libraries build side by side: while one configures on one core, the
 # others compile. Each says how long it took; any failure fails the whole.
+# Each runs in a shell of its own that stops at its first failing command.
 pids=()
-for lib in jpeg gif png webp heif lcms pixman mpg123; do
-  ( start=$SECONDS; "$lib" >"$work/$lib.log" 2>&1 || { echo "cross-deps: $lib failed:"; tail -n 30 "$work/$lib.log"; exit 1; }
+for lib in jpeg gif png webp heif jxl pixman mpg123; do
+  ( start=$SECONDS
+    set +e
+    ( set -e; "$lib" ) >"$work/$lib.log" 2>&1
+    code=$?
+    set -e
+    if [ "$code" != 0 ]; then echo "cross-deps: $lib failed:"; tail -n 30 "$work/$lib.log"; exit 1; fi
     echo "cross-deps: $lib $((SECONDS - start)) s" ) &
   pids+=($!)
 done

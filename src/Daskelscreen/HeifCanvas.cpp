@@ -95,6 +95,9 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> ItemTypes(const Box& iinf) 
   return items;
 }
 
+// A picture coded as HEVC (HEIC) or AV1 (AVIF).
+bool IsCoded(std::uint32_t type) { return type == FourCc("hvc1") || type == FourCc("av01"); }
+
 bool IsDerived(std::uint32_t type) {
   return type == FourCc("grid") || type == FourCc("iovl") || type == FourCc("iden");
 }
@@ -185,6 +188,8 @@ std::vector<std::uint8_t> ItemData(const Location& l, const std::uint8_t* file, 
 
 // The NAL unit type of a sequence parameter set.
 constexpr unsigned kSequenceParameterSet = 33;
+// The AV1 unit type of a sequence header.
+constexpr unsigned kAv1SequenceHeader = 1;
 
 // The most of an item's data a canvas needs.
 constexpr std::size_t kCanvasBytes = 20;
@@ -232,8 +237,8 @@ References ReadReferences(const Box& iref) {
   return refs;
 }
 
-// Each wanted item's decoder configuration (its hvcC property), found
-// through the item property associations.
+// Each wanted item's decoder configuration (its hvcC or av1C property),
+// found through the item property associations.
 std::map<std::uint32_t, Box> CodingConfigurations(const Box& iprp, const std::set<std::uint32_t>& wanted) {
   std::map<std::uint32_t, Box> found;
   const std::vector<Box> inIprp = Boxes(iprp.body, iprp.size);
@@ -253,7 +258,8 @@ std::map<std::uint32_t, Box> CodingConfigurations(const Box& iprp, const std::se
         // The top bit says whether the property is essential; the rest is its index from 1.
         const std::uint64_t index = r.Take(wideIndex ? 2 : 1) & (wideIndex ? 0x7FFF : 0x7F);
         if (!r.ok || index == 0 || index > properties.size() || !wanted.count(id) || found.count(id)) continue;
-        if (properties[index - 1].type == FourCc("hvcC")) found.emplace(id, properties[index - 1]);
+        const std::uint32_t type = properties[index - 1].type;
+        if (type == FourCc("hvcC") || type == FourCc("av1C")) found.emplace(id, properties[index - 1]);
       }
     }
   }
@@ -282,6 +288,13 @@ struct Bits {
   void Skip(std::size_t n) {
     if (bytes.size() * 8 - at < n) ok = false;
     else at += n;
+  }
+  // AV1's variable-length code: leading zeros, a one, as many bits again.
+  std::uint64_t Uvlc() {
+    unsigned zeros = 0;
+    while (ok && Read(1) == 0)
+      if (++zeros > 32) ok = false;
+    return ok ? (std::uint64_t{1} << zeros) - 1 + Read(zeros) : 0;
   }
   // An unsigned exponential-Golomb code.
   std::uint64_t Golomb() {
@@ -316,6 +329,17 @@ std::optional<HeifCanvas> ConfiguredPictureSize(const Box& hvcC) {
   }
   return largest;
 }
+
+std::optional<HeifCanvas> Larger(const std::optional<HeifCanvas>& a, const std::optional<HeifCanvas>& b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::uint64_t{b->width} * b->height > std::uint64_t{a->width} * a->height ? b : a;
+}
+
+// The most of an AV1 picture's data its sequence header can lie in: after
+// at most a temporal delimiter, and no longer than a few hundred bytes with
+// every operating point it may list.
+constexpr std::size_t kAv1HeaderBytes = 1024;
 
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
   return a > UINT64_MAX - b ? UINT64_MAX : a + b;
@@ -365,7 +389,7 @@ class CodedPictures {
     if (const auto done = tallies_.find(id); done != tallies_.end()) return done->second;
     if (!onPath_.insert(id).second) return kNone;
     std::vector<HeifCodedPicture> tally;
-    if (const auto type = types_.find(id); type != types_.end() && type->second == FourCc("hvc1")) {
+    if (const auto type = types_.find(id); type != types_.end() && IsCoded(type->second)) {
       if (const auto size = sizes_.find(id); size != sizes_.end()) tally.push_back({size->second, 1});
     } else {
       // Each input once, as many times over as it is named.
@@ -397,7 +421,7 @@ class CodedPictures {
       return done->second;
     }
     if (!onPath_.insert(id).second) return 0;
-    if (const auto type = types_.find(id); type != types_.end() && type->second == FourCc("hvc1")) coded_.insert(id);
+    if (const auto type = types_.find(id); type != types_.end() && IsCoded(type->second)) coded_.insert(id);
     int height = 0;
     for (const auto& [input, n] : Inputs(id)) height = std::max(height, 1 + Height(input, depth + 1));
     onPath_.erase(id);
@@ -455,6 +479,68 @@ std::optional<HeifCanvas> HevcPictureSize(const std::uint8_t* nal, std::size_t s
   return HeifCanvas{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 
+std::optional<HeifCanvas> Av1SequenceHeaderSize(const std::uint8_t* payload, std::size_t size) {
+  Bits b;
+  b.bytes.assign(payload, payload + std::min<std::size_t>(size, kAv1HeaderBytes));
+  b.Skip(3);  // profile
+  b.Skip(1);  // still picture
+  if (b.Read(1)) {  // the reduced header of a still picture: one level, nothing else
+    b.Skip(5);
+  } else {
+    bool decoderModel = false;
+    unsigned delayBits = 0;
+    if (b.Read(1)) {  // timing information
+      b.Skip(64);
+      if (b.Read(1)) b.Uvlc();  // ticks a picture
+      decoderModel = b.Read(1) != 0;
+      if (decoderModel) {
+        delayBits = static_cast<unsigned>(b.Read(5)) + 1;
+        b.Skip(32 + 5 + 5);
+      }
+    }
+    const bool displayDelay = b.Read(1) != 0;
+    const auto points = static_cast<unsigned>(b.Read(5)) + 1;
+    for (unsigned i = 0; i < points && b.ok; ++i) {
+      b.Skip(12);  // which layers
+      if (b.Read(5) > 7) b.Skip(1);  // the level, and the tier above level 3.3
+      if (decoderModel && b.Read(1)) b.Skip(2 * delayBits + 1);
+      if (displayDelay && b.Read(1)) b.Skip(4);
+    }
+  }
+  const auto widthBits = static_cast<unsigned>(b.Read(4)) + 1;
+  const auto heightBits = static_cast<unsigned>(b.Read(4)) + 1;
+  const std::uint64_t width = b.Read(widthBits) + 1, height = b.Read(heightBits) + 1;
+  if (!b.ok) return std::nullopt;
+  return HeifCanvas{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+}
+
+std::optional<HeifCanvas> Av1PictureSize(const std::uint8_t* obus, std::size_t size) {
+  std::optional<HeifCanvas> largest;
+  Reader r{obus, size};
+  while (r.ok && r.at < size) {
+    const auto header = static_cast<unsigned>(r.Take(1));
+    if (header & 0x80) break;  // the forbidden bit
+    const unsigned type = (header >> 3) & 15;
+    if (header & 4) r.Take(1);  // extension
+    std::uint64_t length = 0;
+    if (header & 2) {
+      for (unsigned i = 0; i < 8; ++i) {
+        const std::uint64_t byte = r.Take(1);
+        length |= (byte & 0x7F) << (7 * i);
+        if (!(byte & 0x80)) break;
+      }
+    } else {
+      length = size - r.at;  // the last unit
+    }
+    if (!r.ok) break;
+    const std::size_t at = r.at;
+    const std::size_t available = static_cast<std::size_t>(std::min<std::uint64_t>(length, size - at));
+    if (type == kAv1SequenceHeader) largest = Larger(largest, Av1SequenceHeaderSize(obus + at, available));
+    r.Skip(length);
+  }
+  return largest;
+}
+
 HeifSizes ReadHeifSizes(const std::uint8_t* data, std::size_t size) {
   HeifSizes sizes;
   const auto meta = Find(Boxes(data, size), FourCc("meta"));
@@ -499,8 +585,35 @@ HeifSizes ReadHeifSizes(const std::uint8_t* data, std::size_t size) {
   const auto iprp = Find(inMeta, FourCc("iprp"));
   if (!iprp || pictures.Coded().empty()) return sizes;
   std::map<std::uint32_t, HeifCanvas> codedSizes;
-  for (const auto& [id, hvcC] : CodingConfigurations(*iprp, pictures.Coded()))
-    if (const auto s = ConfiguredPictureSize(hvcC)) codedSizes.emplace(id, *s);
+  std::set<std::uint32_t> av1;
+  for (const auto& [id, config] : CodingConfigurations(*iprp, pictures.Coded())) {
+    if (config.type == FourCc("hvcC")) {
+      if (const auto s = ConfiguredPictureSize(config)) codedSizes.emplace(id, *s);
+    } else {
+      av1.insert(id);
+      // The sequence header the configuration may carry goes to the decoder first.
+      if (config.size > 4)
+        if (const auto s = Av1PictureSize(config.body + 4, config.size - 4)) codedSizes.emplace(id, *s);
+    }
+  }
+  // An AV1 picture's own data starts with its sequence header, which sets
+  // the largest frame the decoder makes of it. A picture whose first bytes
+  // hold none cannot be held to the bound, and is refused.
+  if (!av1.empty()) {
+    const auto iloc = Find(inMeta, FourCc("iloc"));
+    const auto located = iloc ? Locations(*iloc, av1, kAv1HeaderBytes) : std::map<std::uint32_t, Location>{};
+    const auto idat = Find(inMeta, FourCc("idat"));
+    for (std::uint32_t id : av1) {
+      std::optional<HeifCanvas> found;
+      if (const auto l = located.find(id); l != located.end()) {
+        const std::vector<std::uint8_t> first = ItemData(l->second, data, size, idat, kAv1HeaderBytes);
+        found = Av1PictureSize(first.data(), first.size());
+      }
+      if (!found) throw PictureError("AVIF file: a picture without its sequence header");
+      if (const auto c = codedSizes.find(id); c != codedSizes.end()) found = Larger(c->second, found);
+      codedSizes[id] = *found;
+    }
+  }
   pictures.SetSizes(std::move(codedSizes));
   sizes.primary = pictures.Of(primary);
   for (std::uint32_t a : auxiliary)

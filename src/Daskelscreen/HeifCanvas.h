@@ -3,7 +3,7 @@
 // the size the file states for the picture. A grid of tiles or an overlay of
 // pictures is drawn onto a canvas whose size stands in the item's own data;
 // each coded picture (a tile, or the whole picture) is made at the size its
-// sequence parameter set states; the library allocates both, whatever the
+// sequence parameter set (HEVC) or sequence header (AV1) states; the library allocates both, whatever the
 // file says elsewhere. So they are read here, from the file's boxes, and
 // checked first.
 #include <cstddef>
@@ -45,6 +45,13 @@ HeifSizes ReadHeifSizes(const std::uint8_t* data, std::size_t size);
 // header included, as stored (with its emulation-prevention bytes). None
 // when it cannot be read.
 std::optional<HeifCanvas> HevcPictureSize(const std::uint8_t* nal, std::size_t size);
+
+// The largest frame the AV1 sequence headers among a run of AV1 units (as
+// stored: each with its header, most with their size) allow. None when the
+// run holds no sequence header that can be read. The second takes a
+// sequence header's payload.
+std::optional<HeifCanvas> Av1PictureSize(const std::uint8_t* units, std::size_t size);
+std::optional<HeifCanvas> Av1SequenceHeaderSize(const std::uint8_t* payload, std::size_t size);
 
 // The canvas of every grid and overlay item whose data can be read, in the
 // order of the item list. Damaged or missing boxes give fewer canvases: an

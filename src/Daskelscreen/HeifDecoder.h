@@ -1,5 +1,6 @@
 #pragma once
-// HEIC files through libheif and libde265: the primary image, turned and
+// HEIC files through libheif and libde265 (and AVIF files through libheif
+// and dav1d, in a build without libavif): the primary image, turned and
 // mirrored as the file says; an alpha channel is drawn over the background
 // colour. With fit, a picture the fit shrinks comes back fitted (to FitSize
 // of its size). The library cannot be stopped once it decodes; setting

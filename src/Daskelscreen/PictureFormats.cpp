@@ -37,7 +37,7 @@ constexpr Names kWebpMasks[] = {"*.webp"};
 constexpr Names kHeifExtensions[] = {".HEIC", ".HEIF"};
 constexpr Names kHeifMasks[] = {"*.heic", "*.heif"};
 #endif
-#if IMAGESAVER_AVIF
+#if IMAGESAVER_AVIF || IMAGESAVER_AVIF_THROUGH_HEIF
 constexpr Names kAvifExtensions[] = {".AVIF"};
 constexpr Names kAvifMasks[] = {"*.avif"};
 #endif
@@ -88,6 +88,9 @@ constexpr PictureFormat kFormats[] = {
 #endif
 #if IMAGESAVER_AVIF
     {"AVIF", kAvifExtensions, kAvifMasks, Avif, false},
+#elif IMAGESAVER_AVIF_THROUGH_HEIF
+    // libheif with its AV1 decoder: the primary picture, as for HEIC.
+    {"AVIF", kAvifExtensions, kAvifMasks, Heif, false},
 #endif
 #if IMAGESAVER_JXL
     {"JPEG XL", kJxlExtensions, kJxlMasks, Jxl, false},

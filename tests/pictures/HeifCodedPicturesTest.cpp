@@ -1,12 +1,15 @@
 // The coded pictures a HEIF file's primary picture is made of, at the sizes
-// their sequence parameter sets state, read from the boxes and held to the
+// their sequence parameter sets (HEVC) or sequence headers (AV1) state, read from the boxes and held to the
 // decoded-size bound before the decoding library makes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Daskelscreen/AvifDecoder.h"
 #include "Daskelscreen/HeifCanvas.h"
 #include "Daskelscreen/HeifDecoder.h"
 #include "pictures/PictureFixtures.h"
@@ -200,7 +203,7 @@ std::string Ipma(std::size_t items, const std::string& associations) {
   return Box("ipma", Be(0, 1) + Be(1, 3) + Be(items, 4) + associations);
 }
 
-bool InItemData(const Item& item) { return std::string(item.type) != "hvc1"; }
+bool InItemData(const Item& item) { return std::string(item.type) != "hvc1" && std::string(item.type) != "av01"; }
 
 // The whole file: its boxes as the library writes them, the coded data in
 // a media data box after the meta box.
@@ -479,6 +482,176 @@ TEST(HeifDecoder, DecodesAGridOfRealTiles) {
     for (int x = 0; x < 192; x += 7) ASSERT_EQ(grid.Pixel(x, y), one.Pixel(x % 64, y % 64)) << x << "," << y;
 }
 
+// AV1: an AV1 unit with its header and size (a single-byte size field
+// for short units), and a sequence header as encoders write one.
+std::string Obu(unsigned type, const std::string& payload) {
+  std::string s{static_cast<char>(type << 3 | 2)};
+  std::size_t n = payload.size();
+  do {
+    s += static_cast<char>((n & 0x7F) | (n > 0x7F ? 0x80 : 0));
+    n >>= 7;
+  } while (n);
+  return s + payload;
+}
+
+struct OperatingPoint {
+  unsigned level;        // above 7 a tier bit follows
+  bool decoderModel;     // its buffer delays follow
+  bool displayDelay;     // its delay follows
+};
+struct Av1Fields {
+  bool reduced = false;  // a still picture's reduced header
+  bool timing = false, equalInterval = false, decoderModel = false, displayDelay = false;
+  std::vector<OperatingPoint> points{{8, false, false}};
+  unsigned widthBits = 16, heightBits = 16;
+  std::uint64_t width = 0, height = 0;
+};
+
+std::string SequenceHeader(const Av1Fields& f) {
+  BitWriter b;
+  b.Put(0, 3);  // main profile
+  b.Put(1, 1);  // still picture
+  b.Put(f.reduced, 1);
+  if (f.reduced) {
+    b.Put(8, 5);
+  } else {
+    b.Put(f.timing, 1);
+    if (f.timing) {
+      b.Put(1001, 32);
+      b.Put(30000, 32);
+      b.Put(f.equalInterval, 1);
+      if (f.equalInterval) b.Put(0b00110, 5);  // six ticks a picture, as a variable-length code
+      b.Put(f.decoderModel, 1);
+      if (f.decoderModel) {
+        b.Put(9, 5);  // delays of ten bits
+        b.Put(1001, 32);
+        b.Put(31, 5);
+        b.Put(31, 5);
+      }
+    }
+    b.Put(f.displayDelay, 1);
+    b.Put(f.points.size() - 1, 5);
+    for (const OperatingPoint& p : f.points) {
+      b.Put(0x101, 12);
+      b.Put(p.level, 5);
+      if (p.level > 7) b.Put(1, 1);
+      if (f.decoderModel) {
+        b.Put(p.decoderModel, 1);
+        if (p.decoderModel) b.Put(0x2AAAA, 21);
+      }
+      if (f.displayDelay) {
+        b.Put(p.displayDelay, 1);
+        if (p.displayDelay) b.Put(9, 4);
+      }
+    }
+  }
+  b.Put(f.widthBits - 1, 4);
+  b.Put(f.heightBits - 1, 4);
+  b.Put(f.width - 1, static_cast<int>(f.widthBits));
+  b.Put(f.height - 1, static_cast<int>(f.heightBits));
+  b.Put(0x5, 3);  // the frame numbering and the rest
+  return Obu(1, b.Payload());
+}
+
+const std::string kTemporalDelimiter = Obu(2, "");
+const std::string kFrame = Obu(6, std::string(40, '\x55'));
+
+std::optional<HeifCanvas> Av1SizeOf(const std::string& units) {
+  return Av1PictureSize(reinterpret_cast<const std::uint8_t*>(units.data()), units.size());
+}
+
+struct Av1Case {
+  const char* name;
+  std::string units;
+  std::optional<HeifCanvas> expected;
+};
+
+class Av1SequenceHeaders : public ::testing::TestWithParam<Av1Case> {};
+
+TEST_P(Av1SequenceHeaders, StateTheLargestFrame) { EXPECT_EQ(Av1SizeOf(GetParam().units), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Av1, Av1SequenceHeaders,
+    ::testing::Values(
+        Av1Case{"reduced_still_picture", SequenceHeader({.reduced = true, .width = 640, .height = 480}) + kFrame,
+                HeifCanvas{640, 480}},
+        Av1Case{"one_operating_point", SequenceHeader({.width = 4032, .height = 3024}) + kFrame, HeifCanvas{4032, 3024}},
+        Av1Case{"timing_decoder_model_and_display_delays",
+                SequenceHeader({.timing = true, .equalInterval = true, .decoderModel = true, .displayDelay = true,
+                                .points = {{8, true, true}, {4, false, true}, {12, true, false}},
+                                .width = 1920, .height = 1080}) + kFrame,
+                HeifCanvas{1920, 1080}},
+        Av1Case{"timing_without_decoder_model",
+                SequenceHeader({.timing = true, .points = {{3, false, false}, {9, false, false}}, .width = 300,
+                                .height = 200}),
+                HeifCanvas{300, 200}},
+        Av1Case{"narrow_size_fields", SequenceHeader({.widthBits = 9, .heightBits = 7, .width = 512, .height = 128}),
+                HeifCanvas{512, 128}},
+        Av1Case{"after_a_temporal_delimiter",
+                kTemporalDelimiter + SequenceHeader({.width = 64, .height = 48}) + kFrame, HeifCanvas{64, 48}},
+        Av1Case{"largest_of_two",
+                SequenceHeader({.width = 64, .height = 48}) + SequenceHeader({.width = 65536, .height = 65536}),
+                HeifCanvas{65536, 65536}},
+        Av1Case{"frame_only", kTemporalDelimiter + kFrame, std::nullopt},
+        Av1Case{"cut_before_the_height", SequenceHeader({.width = 640, .height = 480}).substr(0, 5), std::nullopt},
+        Av1Case{"forbidden_bit_set", "\x8A" + SequenceHeader({.width = 640, .height = 480}).substr(1), std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string Av1C(const std::string& configUnits = {}) { return Box("av1C", std::string("\x81\x08\x0C\x00", 4) + configUnits); }
+
+// An AV1 picture's frame size comes from the sequence header at the start
+// of its data, or the one its configuration carries, the larger; a picture
+// whose data starts with none cannot be bounded and is refused.
+TEST(Av1CodedPictures, AreReadFromTheirDataAndConfiguration) {
+  const auto file = [](const std::string& av1C, const std::string& data) {
+    return BuildHeif({1, {av1C, Ispe(64, 64)}, {{1, "av01", {1, 2}, data}}, {}});
+  };
+  EXPECT_EQ(SizesOf(file(Av1C(), SequenceHeader({.width = 64, .height = 64}) + kFrame)).primary,
+            (Coded{{{64, 64}, 1}}));
+  EXPECT_EQ(SizesOf(file(Av1C(SequenceHeader({.width = 64, .height = 64})),
+                         SequenceHeader({.width = 30000, .height = 20000}) + kFrame))
+                .primary,
+            (Coded{{{30000, 20000}, 1}}));
+  EXPECT_EQ(SizesOf(file(Av1C(SequenceHeader({.width = 30000, .height = 20000})),
+                         SequenceHeader({.width = 64, .height = 64}) + kFrame))
+                .primary,
+            (Coded{{{30000, 20000}, 1}}));
+  EXPECT_THROW(SizesOf(file(Av1C(SequenceHeader({.width = 64, .height = 64})), kFrame)), PictureError);
+  // A grid of AV1 tiles is counted as one of HEVC tiles is.
+  const std::string grid = BuildHeif({2, {Av1C()}, {{1, "av01", {1}, SequenceHeader({.width = 512, .height = 512}) + kFrame},
+                                                  {2, "grid", {}, GridData(2, 2, 1000, 1000)}},
+                                      {{"dimg", 2, {1, 1, 1, 1}}}});
+  EXPECT_EQ(SizesOf(grid).primary, (Coded{{{512, 512}, 4}}));
+}
+
+// The AV1 encoder's own files: the frame it states is the picture's size.
+TEST(Av1CodedPictures, ReadsTheEncodersOwnSequenceHeader) {
+  EXPECT_EQ(SizesOf(EncodeAvif(PhotoLike(300, 200, 3))).primary, (Coded{{{300, 200}, 1}}));
+  const std::string withAlpha = EncodeAvif(PhotoLike(48, 32, 3), {.alpha = std::vector<std::uint8_t>(48 * 32, 99)});
+  EXPECT_EQ(SizesOf(withAlpha).primary, (Coded{{{48, 32}, 1}}));
+  EXPECT_EQ(SizesOf(withAlpha).alpha, (Coded{{{48, 32}, 1}}));
+}
+
+// Where the build reads AVIF through libheif, the library's AV1 decoder
+// makes the encoder's picture as libavif does.
+TEST(Av1CodedPictures, DecodeAsTheirOwnLibraryDoes) {
+  const std::string file = EncodeAvif(PhotoLike(48, 32, 3), {.yuv = "444"});
+  const TBitmap viaHeif = DecodeHeif(file, RGB(0, 0, 0));
+  const TBitmap direct = DecodeAvif(file, RGB(0, 0, 0));
+  ASSERT_EQ(viaHeif.Width(), 48);
+  ASSERT_EQ(viaHeif.Height(), 32);
+  const auto apart = [](TColor a, TColor b) {
+    return std::max({std::abs(RedOf(a) - RedOf(b)), std::abs(GreenOf(a) - GreenOf(b)), std::abs(BlueOf(a) - BlueOf(b))});
+  };
+  for (int y = 0; y < 32; y += 3)
+    for (int x = 0; x < 48; x += 5) ASSERT_LE(apart(viaHeif.Pixel(x, y), direct.Pixel(x, y)), 3) << x << "," << y;
+  // An image sequence shows its first frame, the primary picture.
+  const TBitmap red = Quadrants(48, 32, RGB(220, 30, 30), RGB(220, 30, 30), RGB(220, 30, 30), RGB(220, 30, 30));
+  const TBitmap blue = Quadrants(48, 32, RGB(30, 30, 220), RGB(30, 30, 220), RGB(30, 30, 220), RGB(30, 30, 220));
+  const TBitmap first = DecodeHeif(EncodeAvif(red, {.laterFrames = {blue, blue}}), RGB(0, 0, 0));
+  EXPECT_LE(apart(first.Pixel(24, 16), RGB(220, 30, 30)), 8);
+}
+
 struct OversizedCase {
   const char* name;
   std::function<std::string()> file;
@@ -511,6 +684,13 @@ INSTANTIATE_TEST_SUITE_P(
                       [] {
                         return BuildHeif({1, {WithPictureSize(Tile().hvcC, 16384, 16384), Ispe(64, 64)},
                                           {{1, "hvc1", {1, 2}, Tile().data}}, {}});
+                      }},
+        // An AV1 picture whose sequence header allows frames of 16384 x 16384.
+        OversizedCase{"av1_picture_stating_16384_square",
+                      [] {
+                        return BuildHeif({1, {Av1C(), Ispe(64, 64)},
+                                          {{1, "av01", {1, 2}, SequenceHeader({.width = 16384, .height = 16384}) + kFrame}},
+                                          {}});
                       }},
         // 4096 tiles of 64 x 64 on a canvas of 4096 x 4096, within the bound:
         // each costs what a tile of 256 x 256 does, 805 MB in all.
