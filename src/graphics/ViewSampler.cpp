@@ -90,11 +90,17 @@ void MixRowsSse2(std::uint8_t* mix, const std::uint8_t* a, const std::uint8_t* b
 // a (256 - w) + b w = 128 (a + b) + (a - b)(128 - w): with 128 - w a signed
 // byte (w from 1 to 255) the second term is one multiply-add of byte pairs,
 // and the whole, at most 255 * 256 + 128, an unsigned 16-bit sum.
+// next, where not null, is the source row the following rows read first:
+// asked for as this one goes, each line as far along as this one's reads.
 __attribute__((target("avx2"))) void MixRowsAvx2(std::uint8_t* mix, const std::uint8_t* a, const std::uint8_t* b,
-                                                 int w, std::size_t n) {
-  if (w == 0) {
-    std::memcpy(mix, a, n);
-    return;
+                                                 int w, std::size_t n, const std::uint8_t* next) {
+  if (w == 0 || !next) {
+    if (next)
+      for (std::size_t k = 0; k < n; k += 64) __builtin_prefetch(next + k);
+    if (w == 0) {
+      std::memcpy(mix, a, n);
+      return;
+    }
   }
   const std::int8_t c = static_cast<std::int8_t>(128 - w);
   const __m256i weights = _mm256_set1_epi16(static_cast<short>(static_cast<std::uint8_t>(c) |
@@ -102,6 +108,7 @@ __attribute__((target("avx2"))) void MixRowsAvx2(std::uint8_t* mix, const std::u
   const __m256i ones = _mm256_set1_epi8(1), round = _mm256_set1_epi16(128);
   std::size_t k = 0;
   for (; k + 32 <= n; k += 32) {
+    if (next) __builtin_prefetch(next + k);
     const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
     const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
     const __m256i lo = _mm256_unpacklo_epi8(va, vb), hi = _mm256_unpackhi_epi8(va, vb);
@@ -395,18 +402,18 @@ void SampleView(TBitmap& dst, const Rect& to, const TBitmap& src, const TView& v
     const int w = sy + 1 < src.Height() ? static_cast<int>((p >> 8) & 0xFF) : 0;
     const std::uint8_t* a = src.Row(sy) + static_cast<std::size_t>(columns.first) * 3;
     const std::uint8_t* b = src.Row(std::min(sy + 1, src.Height() - 1)) + static_cast<std::size_t>(columns.first) * 3;
-#if defined(__GNUC__)
     // The source row the next rows will read first, asked for while this
     // one is drawn: the reads of a new row otherwise wait on memory.
-    if (sy + 2 < src.Height()) {
-      const std::uint8_t* next = src.Row(sy + 2) + static_cast<std::size_t>(columns.first) * 3;
+    [[maybe_unused]] const std::uint8_t* next =
+        sy + 2 < src.Height() ? src.Row(sy + 2) + static_cast<std::size_t>(columns.first) * 3 : nullptr;
+#if defined(__GNUC__)
+    if (next && path != TSamplerPath::Avx2)
       for (std::size_t k = 0; k < spanBytes; k += 64) __builtin_prefetch(next + k);
-    }
 #endif
     switch (path) {
 #if defined(IMAGESAVER_AVX2_PATHS)
       case TSamplerPath::Avx2:
-        MixRowsAvx2(mix.data(), a, b, w, spanBytes);
+        MixRowsAvx2(mix.data(), a, b, w, spanBytes, next);
         break;
 #endif
 #if defined(__SSE2__)
