@@ -3,7 +3,7 @@
 set -euo pipefail
 scr="$IMAGESAVER_WIN/ImageSaver.scr"
 file "$IMAGESAVER_SRC/build/win32/ImageSaver.scr" | grep -q "PE32 executable (GUI) Intel 80386"
-objdump=x86_64-w64-mingw32-objdump
+objdump=i686-w64-mingw32-objdump
 # grep reads all of objdump's output: an early exit would fail the pipe.
 "$objdump" -p "$scr" | grep 'Subsystem.*Windows GUI' >/dev/null
 cp "$scr" "$TEST_TMP/Sea Views.scr"
