@@ -389,14 +389,22 @@ TView Between(const TView& a, const TView& b, double t) {
 
 // The pacing of a standing picture's motion: like the transition's frame
 // thread, it only measures, sleeps and runs each step on the main thread.
+// Each frame is due a delay after the one before was due, so that the
+// millisecond clock's rounding and the sleeps' overshoot do not add up; a
+// frame that comes late makes up for it by the next one's sleep, and one
+// that comes later than a whole frame starts the count again from when it
+// ended (no run of frames without pause to catch up).
 void RunMotionThread(IFrameThread& self, IClock& clock, const std::function<std::uint16_t()>& step) {
+  std::uint32_t due = clock.GetTickCount();
   while (!self.Terminated()) {
-    const std::uint32_t start = clock.GetTickCount();
     std::uint16_t delay = 0;
     self.Synchronize([&] { delay = step(); });
     if (delay == 0 || self.Terminated()) break;
-    const std::uint32_t elapsed = clock.GetTickCount() - start;
-    if (elapsed < delay) clock.Sleep(delay - elapsed);
+    due += delay;
+    const std::uint32_t now = clock.GetTickCount();
+    const auto ahead = static_cast<std::int32_t>(due - now);
+    if (ahead > 0) clock.Sleep(static_cast<std::uint32_t>(ahead));
+    else if (-ahead >= delay) due = now;
   }
 }
 
