@@ -2,6 +2,7 @@
 # an author's name beside its settings file and pictures, started for real
 # under Wine, driven with xdotool and watched through screenshots.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../colours.sh"
 
 saver_dir="$TEST_TMP/saver"
 settings="$saver_dir/Sea Views.002"

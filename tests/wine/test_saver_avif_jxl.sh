@@ -35,22 +35,9 @@ PlayMusic=0
 photo.avif=1
 photo.jxl=1
 INI
-  # Every style off: each picture appears at once.
-  echo "[Transitions]"
-  for s in $(seq 1 127); do echo "$((s * 3))=0"; done
+  # Every style off but the cut: each picture appears at once.
+  only_style 0
 } | write_settings
-
-# apart "r,g,b" "r,g,b": the largest difference of one channel.
-apart() {
-  local r1 g1 b1 r2 g2 b2 d m=0
-  IFS=, read -r r1 g1 b1 <<<"$1"
-  IFS=, read -r r2 g2 b2 <<<"$2"
-  for d in $((r1 - r2)) $((g1 - g2)) $((b1 - b2)); do
-    d=${d#-}
-    [ "$d" -gt "$m" ] && m=$d
-  done
-  echo "$m"
-}
 
 # As stored, the wide-gamut colours are far from the original's.
 stored=$(pixel "$TEST_TMP/wide.png" 200 300)

@@ -26,22 +26,9 @@ PlayMusic=0
 original.jpg=1
 wide.jpg=1
 INI
-  # Every style off: each picture appears at once.
-  echo "[Transitions]"
-  for s in $(seq 1 127); do echo "$((s * 3))=0"; done
+  # Every style off but the cut: each picture appears at once.
+  only_style 0
 } | write_settings
-
-# apart "r,g,b" "r,g,b": the largest difference of one channel.
-apart() {
-  local r1 g1 b1 r2 g2 b2 d m=0
-  IFS=, read -r r1 g1 b1 <<<"$1"
-  IFS=, read -r r2 g2 b2 <<<"$2"
-  for d in $((r1 - r2)) $((g1 - g2)) $((b1 - b2)); do
-    d=${d#-}
-    [ "$d" -gt "$m" ] && m=$d
-  done
-  echo "$m"
-}
 
 # As stored, the copy's colours are far from the original's.
 stored_left=$(pixel "$saver_dir/wide.jpg" 160 240)

@@ -23,9 +23,8 @@ screenshot.png=1
 download.webp=1
 phone.heic=1
 INI
-  # Every style off: each picture appears at once.
-  echo "[Transitions]"
-  for s in $(seq 1 127); do echo "$((s * 3))=0"; done
+  # Every style off but the cut: each picture appears at once.
+  only_style 0
 } | write_settings
 
 # near R G B "r,g,b": the colour is within 40 of R G B in every channel.

@@ -17,17 +17,6 @@ convert -size 320x480 xc:'rgb(220,40,40)' -size 320x480 xc:'rgb(40,120,220)' +ap
 convert -size 640x480 xc:'rgb(220,40,40)' -quality 95 "$TEST_TMP/untagged.jpg"
 
 pixel() { convert "$1" -format "%[fx:int(255*u.p{$2,$3}.r+0.5)],%[fx:int(255*u.p{$2,$3}.g+0.5)],%[fx:int(255*u.p{$2,$3}.b+0.5)]" info:; }
-# apart "r,g,b" "r,g,b": the largest difference of one channel.
-apart() {
-  local r1 g1 b1 r2 g2 b2 d m=0
-  IFS=, read -r r1 g1 b1 <<<"$1"
-  IFS=, read -r r2 g2 b2 <<<"$2"
-  for d in $((r1 - r2)) $((g1 - g2)) $((b1 - b2)); do
-    d=${d#-}
-    [ "$d" -gt "$m" ] && m=$d
-  done
-  echo "$m"
-}
 # shows LEFT RIGHT: the screen shows those colours at both halves' centres.
 shows() {
   shot "$TEST_TMP/now.png"

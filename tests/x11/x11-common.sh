@@ -2,6 +2,7 @@
 # into a folder of the test's own, a private Xvfb display, and the native
 # program started for real, watched through screenshots and xdotool.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../colours.sh"
 : "${IMAGESAVER_SRC:?}" "${IMAGESAVER_NATIVE:?}" "${TEST_TMP:?}"
 imagesaver=$IMAGESAVER_NATIVE/imagesaver
 headless=$IMAGESAVER_NATIVE/tools/imagesaver-headless
