@@ -94,13 +94,11 @@ void MixRowsSse2(std::uint8_t* mix, const std::uint8_t* a, const std::uint8_t* b
 // asked for as this one goes, each line as far along as this one's reads.
 __attribute__((target("avx2"))) void MixRowsAvx2(std::uint8_t* mix, const std::uint8_t* a, const std::uint8_t* b,
                                                  int w, std::size_t n, const std::uint8_t* next) {
-  if (w == 0 || !next) {
+  if (w == 0) {
     if (next)
       for (std::size_t k = 0; k < n; k += 64) __builtin_prefetch(next + k);
-    if (w == 0) {
-      std::memcpy(mix, a, n);
-      return;
-    }
+    std::memcpy(mix, a, n);
+    return;
   }
   const std::int8_t c = static_cast<std::int8_t>(128 - w);
   const __m256i weights = _mm256_set1_epi16(static_cast<short>(static_cast<std::uint8_t>(c) |
