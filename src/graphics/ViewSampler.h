@@ -29,7 +29,7 @@ enum class TSamplerPath : std::uint8_t {
 bool SamplerPathAvailable(TSamplerPath path);
 
 // Fills to (clipped to dst) with the view of src. Positions come from the
-// view in 16.16 fixed point, the weights in steps of 1/256 down the rows and
+// view in 16.16 fixed point, the weights in steps of 1/128 down the rows and
 // 1/64 across (what one multiply-add of byte pairs takes); the source is
 // held at its edges.
 void SampleView(TBitmap& dst, const Rect& to, const TBitmap& src, const TView& view,

@@ -36,6 +36,15 @@ TEST(ViewSampler, HalfAPixelAcrossAveragesNeighbours) {
   EXPECT_EQ(dst.Pixel(0, 0), RGB(100, 100, 100));
 }
 
+TEST(ViewSampler, AQuarterPixelDownTakesAQuarterOfTheRowBelow) {
+  TBitmap src(1, 2);
+  src.SetPixel(0, 0, RGB(0, 100, 200));
+  src.SetPixel(0, 1, RGB(200, 100, 0));
+  TBitmap dst(1, 1);
+  SampleView(dst, dst.Bounds(), src, TView{0, 0.25, 1, 1}, TSamplerPath::Reference);
+  EXPECT_EQ(dst.Pixel(0, 0), RGB(50, 100, 150));
+}
+
 TEST(ViewSampler, OnlyTheDestinationRectangleIsWritten) {
   const TBitmap src = Noise(16, 16, 2);
   TBitmap dst(20, 20);
@@ -101,13 +110,17 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"one_column_source", 1, 20, Rect(0, 0, 9, 12), TView{0, 0, 1, 20}},
                       PathCase{"beyond_the_edges", 40, 30, Rect(0, 0, 40, 30), TView{-4, -3, 48, 36}},
                       PathCase{"screen_row", 2200, 4, Rect(0, 0, 1920, 3), TView{100.25, 0.5, 1999.5, 3}},
+                      // Rows just too narrow for the widest step, and just
+                      // wide enough for one.
+                      PathCase{"ten_columns", 14, 6, Rect(0, 0, 10, 5), TView{0.3, 0.2, 11.5, 5.1}},
+                      PathCase{"eleven_columns", 14, 6, Rect(0, 0, 11, 5), TView{0.3, 0.2, 12.5, 5.1}},
                       // Shrunk about threefold, columns three or four
                       // pixels apart; then far more.
                       PathCase{"shrunk_threefold", 200, 30, Rect(0, 0, 61, 10), TView{0, 0, 200, 30}},
                       PathCase{"shrunk_fivefold", 330, 50, Rect(0, 0, 66, 10), TView{0, 0, 330, 50}},
-                      // Rows a 256th of a pixel further apart than the
+                      // Rows a 128th of a pixel further apart than the
                       // screen's: every weight down the rows comes up once.
-                      PathCase{"every_row_weight", 45, 300, Rect(0, 0, 43, 256), TView{0, 0, 45, 257}}),
+                      PathCase{"every_row_weight", 45, 150, Rect(0, 0, 43, 128), TView{0, 0, 45, 129}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
