@@ -3,8 +3,9 @@
 # draws: the render tool of the Windows build, run under Wine, and the
 # native one compose every style at progress 1, 25, 50, 75 and 99 on two
 # frame sizes (one of them odd) and prepare a JPEG, a GIF, a run-length BMP
-# and an EXIF-rotated JPEG, and every BMP they write is the same, byte for
-# byte. The random styles draw with the same seed.
+# and an EXIF-rotated JPEG, and draw views of a photo as pan-and-zoom does
+# through every path of the view sampler, and every BMP they write is the
+# same, byte for byte. The random styles draw with the same seed.
 set -euo pipefail
 tool="$IMAGESAVER_WIN/tools/imagesaver-render.exe"
 native="$IMAGESAVER_NATIVE/tools/imagesaver-render"
@@ -42,6 +43,14 @@ jobs() {  # OUTDIR: the job list, files named relative to the input folder
   for picture in photo.jpg picture.gif runs.bmp rotated.jpg; do
     echo "--new $picture --prepare 200x150 --seed 7 --out $1/prepared-${picture%.*}.bmp"
   done
+  # Zoomed in off centre, the whole photo a little smaller, and reaching past
+  # the edges, through each path; then the whole photo shrunk about threefold.
+  for view in 10.3,7.7,290.5,181.2 0,0,320,200 -6.5,-4.25,333,210; do
+    for path in reference sse2 ssse3 avx2 best; do
+      echo "--new photo.jpg --view $view --size 257x161 --path $path --out $1/view-$view-$path.bmp"
+    done
+  done
+  echo "--new photo.jpg --view 0,0,320,200 --size 103x64 --path best --out $1/view-shrunk-threefold.bmp"
 }
 jobs ../native >"$work/native.jobs"
 jobs ../windows >"$work/windows.jobs"
@@ -52,7 +61,7 @@ start=$SECONDS
 echo "measured: the Windows build rendered $(wc -l <"$work/windows.jobs") jobs in $((SECONDS - start)) s"
 
 count=$(ls "$work/native" | wc -l)
-[ "$count" -eq 1284 ] || { echo "the native tool wrote $count files, not 1284"; exit 1; }
+[ "$count" -eq 1300 ] || { echo "the native tool wrote $count files, not 1300"; exit 1; }
 differ=$(diff -rq "$work/native" "$work/windows" | tee "$work/differ.txt" | wc -l) || true
 head -n 10 "$work/differ.txt"
 echo "$differ of $count files differ"

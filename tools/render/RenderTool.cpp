@@ -9,6 +9,11 @@
 //       every frame of one transition as the screen shows it at that speed
 //   --new NEW --prepare WxH [--old PREVIOUS] [--caption TEXT --caption-position N] [--seed S] --out OUT.bmp
 //       the picture as the display prepares it for a control of that size
+//   --new NEW --view LEFT,TOP,WIDTH,HEIGHT --size WxH [--path P] --out OUT.bmp
+//       that rectangle of the picture drawn into a frame of that size, as
+//       pan-and-zoom draws a standing picture; P is best (the default),
+//       reference, sse2, ssse3 or avx2 (a path the processor lacks draws as
+//       the reference)
 //   --jobs FILE
 //       every line of FILE is one of the above (blank lines and lines that
 //       begin with # are skipped), run one after the other in this process
@@ -28,6 +33,7 @@
 #include "Daskelscreen/RenderFrame.h"
 #include "Daskelscreen/TransitionCatalogue.h"
 #include "graphics/Random.h"
+#include "graphics/ViewSampler.h"
 #include "platform/headless/HeadlessControl.h"
 #include "platform/headless/HeadlessThreads.h"
 #include "platform/headless/VirtualClock.h"
@@ -49,6 +55,8 @@ constexpr const char* kUsage =
     "  imagesaver-render --old OLD.bmp --new NEW.bmp --style N --speed 1..5 [--seed S] --frames DIR\n"
     "  imagesaver-render --new NEW.jpg --prepare WxH [--old PREVIOUS.jpg] [--caption TEXT\n"
     "                    --caption-position 0..5] [--seed S] --out OUT.bmp\n"
+    "  imagesaver-render --new NEW.jpg --view LEFT,TOP,WIDTH,HEIGHT --size WxH\n"
+    "                    [--path best|reference|sse2|ssse3|avx2] --out OUT.bmp\n"
     "  imagesaver-render --jobs FILE   (one of the above per line, all in this process)\n"
     "Pictures are JPEG, GIF or BMP files (by extension); a transition needs two of the\n"
     "same size. --prepare loads NEW (after PREVIOUS, for the covering margin) into a\n"
@@ -126,6 +134,34 @@ int Prepare(std::map<std::string, std::string>& args, long seed) {
   if (!d.Picture().HasGraphic()) return Fail(args["new"] + ": not a picture the display can load");
   std::string error;
   if (!WriteBmp24(args["out"], d.Picture().Bitmap(), error)) return Fail(error);
+  return 0;
+}
+
+int View(std::map<std::string, std::string>& args) {
+  int w = 0, h = 0;
+  char tail = 0;
+  if (std::sscanf(args["size"].c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0 || w > 16384 ||
+      h > 16384)
+    return Fail("--size takes a size such as 1920x1080");
+  TView view;
+  if (std::sscanf(args["view"].c_str(), "%lf,%lf,%lf,%lf%c", &view.left, &view.top, &view.width, &view.height,
+                  &tail) != 4)
+    return Fail("--view takes LEFT,TOP,WIDTH,HEIGHT in source pixels");
+  static const std::map<std::string, TSamplerPath> paths = {{"best", TSamplerPath::Best},
+                                                            {"reference", TSamplerPath::Reference},
+                                                            {"sse2", TSamplerPath::Sse2},
+                                                            {"ssse3", TSamplerPath::Ssse3},
+                                                            {"avx2", TSamplerPath::Avx2}};
+  const auto path = paths.find(args.count("path") ? args["path"] : "best");
+  if (path == paths.end()) return Fail("--path is best, reference, sse2, ssse3 or avx2");
+  if (!args.count("new") || !args.count("out")) return Fail("--view needs --new and --out");
+  Loader loader;
+  TBitmap picture;
+  std::string error;
+  if (!LoadPicture(loader, args["new"], picture, error)) return Fail(error);
+  TBitmap frame(w, h);
+  SampleView(frame, frame.Bounds(), picture, view, path->second);
+  if (!WriteBmp24(args["out"], frame, error)) return Fail(error);
   return 0;
 }
 
@@ -238,7 +274,7 @@ int Run(const std::vector<std::string>& argv) {
     args[key.substr(2)] = argv[++i];
   }
   static const char* known[] = {"old", "new", "style", "progress", "step", "seed", "out", "sheet", "frames", "speed",
-                                "prepare", "caption", "caption-position"};
+                                "prepare", "caption", "caption-position", "view", "size", "path"};
   for (const auto& [key, value] : args)
     if (std::find(std::begin(known), std::end(known), key) == std::end(known)) {
       std::fprintf(stderr, "imagesaver-render: unknown option --%s\n%s", key.c_str(), kUsage);
@@ -262,6 +298,7 @@ int Run(const std::vector<std::string>& argv) {
     if (!seed) return 2;
     return Prepare(args, *seed);
   }
+  if (args.count("view")) return View(args);
   const int modes = static_cast<int>(args.count("out") + args.count("sheet") + args.count("frames"));
   if (modes != 1 || !args.count("old") || !args.count("new")) { std::fputs(kUsage, stderr); return 2; }
 
