@@ -442,8 +442,11 @@ void SampleView(TBitmap& dst, const Rect& to, const TBitmap& src, const TView& v
   // The span read, with the pixel right of the last column's.
   const int spanLast = std::min(columns.last + 1, src.Width() - 1);
   const std::size_t spanBytes = static_cast<std::size_t>(spanLast - columns.first + 1) * 3;
-  // Room for a whole vector load past the last pixel.
-  std::vector<std::uint8_t> mix(spanBytes + 3 + 16);
+  // Room for a whole vector load past the last pixel, and to start on a
+  // cache line: the row mix's stores then never straddle two.
+  std::vector<std::uint8_t> mixRoom(spanBytes + 3 + 16 + 63);
+  std::uint8_t* const mix =
+      mixRoom.data() + (64 - reinterpret_cast<std::uintptr_t>(mixRoom.data()) % 64) % 64;
   const std::vector<TLanes> weights =
       path == TSamplerPath::Reference ? std::vector<TLanes>() : ColumnWeights(columns);
   const std::vector<std::uint8_t> paired =
@@ -467,33 +470,33 @@ void SampleView(TBitmap& dst, const Rect& to, const TBitmap& src, const TView& v
     switch (path) {
 #if defined(IMAGESAVER_AVX2_PATHS)
       case TSamplerPath::Avx2:
-        MixRowsAvx2(mix.data(), a, b, w, spanBytes, next);
+        MixRowsAvx2(mix, a, b, w, spanBytes, next);
         break;
 #endif
 #if defined(__SSE2__)
       case TSamplerPath::Sse2:
       case TSamplerPath::Ssse3:
-        MixRowsSse2(mix.data(), a, b, w, spanBytes);
+        MixRowsSse2(mix, a, b, w, spanBytes);
         break;
 #endif
       default:
-        MixRowsReference(mix.data(), a, b, w, spanBytes);
+        MixRowsReference(mix, a, b, w, spanBytes);
         break;
     }
     // The pixel after the span stands for itself: its weight is 0.
-    std::memcpy(mix.data() + spanBytes, mix.data() + spanBytes - 3, 3);
+    std::memcpy(mix + spanBytes, mix + spanBytes - 3, 3);
     std::uint8_t* d = dst.Row(y) + static_cast<std::size_t>(clip.left) * 3;
     int done = 0;
 #if defined(IMAGESAVER_AVX2_PATHS)
-    if (path == TSamplerPath::Avx2) done = MixColumnsAvx2(d, mix.data(), columns, plan);
+    if (path == TSamplerPath::Avx2) done = MixColumnsAvx2(d, mix, columns, plan);
 #endif
 #if defined(IMAGESAVER_CPU_FEATURES)
-    if (path == TSamplerPath::Ssse3) done = MixColumnsSsse3(d, mix.data(), columns, paired, count);
+    if (path == TSamplerPath::Ssse3) done = MixColumnsSsse3(d, mix, columns, paired, count);
 #endif
 #if defined(__SSE2__)
-    if (path != TSamplerPath::Reference) done = MixColumnsSse2(d, mix.data(), columns, weights, count, done);
+    if (path != TSamplerPath::Reference) done = MixColumnsSse2(d, mix, columns, weights, count, done);
 #endif
-    MixColumnsReference(d, mix.data(), columns, done, count);
+    MixColumnsReference(d, mix, columns, done, count);
   }
 }
 
