@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "graphics/PixelRows.h"
+
 namespace imagesaver::x11 {
 namespace {
 
@@ -181,12 +183,7 @@ void X11Surface::Present(const TBitmap& composition, const Rect& area, bool tran
     if (bgrx_) {
       std::uint8_t* o = reinterpret_cast<std::uint8_t*>(line) + a.left * 4;
       if (!transparent) {
-        for (int x = a.left; x < a.right; ++x, s += 3, o += 4) {
-          o[0] = s[0];
-          o[1] = s[1];
-          o[2] = s[2];
-          o[3] = 0xFF;
-        }
+        WidenRow(o, s, a.Width());
       } else {
         for (int x = a.left; x < a.right; ++x, s += 3, o += 4) {
           if (s[0] == tb && s[1] == tg && s[2] == tr) continue;
