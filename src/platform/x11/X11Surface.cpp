@@ -46,6 +46,7 @@ X11Surface::~X11Surface() {
 void X11Surface::FreeImage() {
   if (!image_) return;
   ::Display* d = display_.Get();
+  putPending_ = false;
   if (shm_) {
     XShmDetach(d, &segment_);
     XSync(d, False);
@@ -177,6 +178,13 @@ void X11Surface::Present(const TBitmap& composition, const Rect& area, bool tran
   const std::uint8_t tb = static_cast<std::uint8_t>(transparentColor >> 16);
   const std::uint8_t tg = static_cast<std::uint8_t>(transparentColor >> 8);
   const std::uint8_t tr = static_cast<std::uint8_t>(transparentColor);
+  ::Display* d = display_.Get();
+  // The server reads the previous frame from this memory while the next
+  // one is composed; it must be done with it before the memory is written.
+  if (putPending_) {
+    XSync(d, False);
+    putPending_ = false;
+  }
   for (int y = a.top; y < a.bottom; ++y) {
     const std::uint8_t* s = composition.Row(y) + a.left * 3;
     char* line = image_->data + static_cast<std::size_t>(y) * image_->bytes_per_line;
@@ -200,13 +208,12 @@ void X11Surface::Present(const TBitmap& composition, const Rect& area, bool tran
       }
     }
   }
-  ::Display* d = display_.Get();
   const int dx = bounds_.left + a.left, dy = bounds_.top + a.top;
   if (shm_) {
     XShmPutImage(d, window_, gc_, image_, a.left, a.top, dx, dy, static_cast<unsigned>(a.Width()),
                  static_cast<unsigned>(a.Height()), False);
-    // The next frame writes into the same memory: the server must be done with it.
-    XSync(d, False);
+    XFlush(d);
+    putPending_ = true;
   } else {
     XPutImage(d, window_, gc_, image_, a.left, a.top, dx, dy, static_cast<unsigned>(a.Width()),
               static_cast<unsigned>(a.Height()));

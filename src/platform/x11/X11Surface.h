@@ -69,6 +69,9 @@ class X11Surface : public IControl {
   XImage* image_ = nullptr;
   XShmSegmentInfo segment_{};
   bool shm_ = false;
+  // A shared image put and not yet known to be read by the server: the
+  // next write into the image waits for it.
+  bool putPending_ = false;
   // The visual's channel positions; the common 32-bit layout is copied as
   // blue-green-red bytes directly.
   int redShift_ = 16, greenShift_ = 8, blueShift_ = 0;
