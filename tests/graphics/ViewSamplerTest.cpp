@@ -26,23 +26,23 @@ TEST(ViewSampler, TheWholePictureAtItsOwnSizeIsCopiedUnchanged) {
   EXPECT_TRUE(dst.SamePixels(src));
 }
 
-TEST(ViewSampler, HalfAPixelAcrossAveragesNeighbours) {
-  TBitmap src(2, 1);
-  src.SetPixel(0, 0, RGB(0, 100, 200));
-  src.SetPixel(1, 0, RGB(200, 100, 0));
-  TBitmap dst(1, 1);
-  // One destination pixel whose centre falls between the two source pixels.
-  SampleView(dst, dst.Bounds(), src, TView{0.5, 0, 1, 1}, TSamplerPath::Reference);
-  EXPECT_EQ(dst.Pixel(0, 0), RGB(100, 100, 100));
-}
-
-TEST(ViewSampler, AQuarterPixelDownTakesAQuarterOfTheRowBelow) {
-  TBitmap src(1, 2);
-  src.SetPixel(0, 0, RGB(0, 100, 200));
-  src.SetPixel(0, 1, RGB(200, 100, 0));
-  TBitmap dst(1, 1);
-  SampleView(dst, dst.Bounds(), src, TView{0, 0.25, 1, 1}, TSamplerPath::Reference);
-  EXPECT_EQ(dst.Pixel(0, 0), RGB(50, 100, 150));
+// One destination pixel whose centre falls between two source pixels takes
+// of each by how near it lies: half a pixel across, a quarter down.
+TEST(ViewSampler, APixelBetweenTwoMixesThemByHowNearItLies) {
+  struct Case {
+    bool across;
+    TView view;
+    TColor expected;
+  };
+  for (const Case& c : {Case{true, TView{0.5, 0, 1, 1}, RGB(100, 100, 100)},
+                        Case{false, TView{0, 0.25, 1, 1}, RGB(50, 100, 150)}}) {
+    TBitmap src(c.across ? 2 : 1, c.across ? 1 : 2);
+    src.SetPixel(0, 0, RGB(0, 100, 200));
+    src.SetPixel(c.across ? 1 : 0, c.across ? 0 : 1, RGB(200, 100, 0));
+    TBitmap dst(1, 1);
+    SampleView(dst, dst.Bounds(), src, c.view, TSamplerPath::Reference);
+    EXPECT_EQ(dst.Pixel(0, 0), c.expected) << (c.across ? "across" : "down");
+  }
 }
 
 TEST(ViewSampler, OnlyTheDestinationRectangleIsWritten) {
