@@ -115,19 +115,23 @@ struct Location {
 // go; every other entry is stepped over without being kept. The table's
 // field sizes may be 0, which makes an extent take no bytes at all: more than
 // one such extent for an item can only repeat the first (a table that claims
-// millions of them is damaged, and refused).
+// millions of them is damaged, and refused). A table of another version or
+// of other field sizes than 0, 4 and 8 bytes cannot be read here, though
+// the library may read it its own way: it is refused, since the items it
+// places could not be held to the bound.
 std::map<std::uint32_t, Location> Locations(const Box& iloc, const std::set<std::uint32_t>& wanted,
                                             std::uint64_t want) {
   std::map<std::uint32_t, Location> located;
   Reader r{iloc.body, iloc.size};
   const unsigned version = r.Version();
-  if (version > 2) return located;
+  if (version > 2) throw PictureError("HEIC file: item location table of an unknown version");
   const auto sizes = static_cast<unsigned>(r.Take(1));
   const auto more = static_cast<unsigned>(r.Take(1));
   const unsigned offsetSize = sizes >> 4, lengthSize = sizes & 15, baseSize = more >> 4;
   const unsigned indexSize = version == 0 ? 0 : more & 15;
   const auto fits = [](unsigned s) { return s == 0 || s == 4 || s == 8; };
-  if (!fits(offsetSize) || !fits(lengthSize) || !fits(baseSize) || !fits(indexSize)) return located;
+  if (!fits(offsetSize) || !fits(lengthSize) || !fits(baseSize) || !fits(indexSize))
+    throw PictureError("HEIC file: damaged item location table");
   const std::uint64_t extentBytes = indexSize + offsetSize + lengthSize;
   const std::uint64_t count = r.Take(version < 2 ? 2 : 4);
   // Every entry takes at least six bytes, so the table's own size bounds the loop.

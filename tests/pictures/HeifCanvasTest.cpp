@@ -115,6 +115,30 @@ TEST(HeifLocations, ATableOfExtentsWithoutBytesIsRefusedInBoundedMemory) {
   EXPECT_NO_THROW(Canvases(HeifLocationBomb(20000, 0)));
 }
 
+// A location table whose fields are of sizes no table has (a 1-byte index
+// of each extent, a 2-byte offset), or of a version after 2, is refused: the
+// library reads some such tables its own way, and the canvas of a grid it
+// places there (26991x30316, from a fuzzed file) would be made unchecked.
+TEST(HeifLocations, ATableOfFieldSizesOtherThanNoneFourOrEightBytesIsRefused) {
+  const Layout grid{"grid", 2, 1, 1, "grid", Be(0, 4) + Be(26991, 2) + Be(30316, 2), {{26991, 30316}}};
+  const std::string file = FileOf(grid);
+  ASSERT_EQ(Canvases(file), grid.expected);
+  const std::size_t sizes = file.find("iloc") + 4 + 4;
+  struct Case {
+    const char* name;
+    std::size_t at;
+    std::string bytes;
+  } cases[] = {{"index of one byte", sizes, Be(0x44, 1) + Be(0x01, 1)},
+               {"offsets of two bytes", sizes, Be(0x24, 1) + Be(0x00, 1)},
+               {"base offsets of three bytes", sizes, Be(0x44, 1) + Be(0x30, 1)},
+               {"version 3", sizes - 4, Be(3, 1)}};
+  for (const Case& c : cases) {
+    std::string changed = file;
+    changed.replace(c.at, c.bytes.size(), c.bytes);
+    EXPECT_THROW(Canvases(changed), PictureError) << c.name;
+  }
+}
+
 long PeakResidentKb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
