@@ -163,7 +163,10 @@ std::map<std::uint32_t, Location> Locations(const Box& iloc, const std::set<std:
 }
 
 // The first bytes of an item's data, up to want; empty when it lies
-// elsewhere than in the file or the item data box.
+// elsewhere than in the file or the item data box. Data in the file stops
+// where the file does, as it does for the library; data said to lie in the
+// item data box beyond its end is refused, since the library reads on past
+// it into whatever follows.
 std::vector<std::uint8_t> ItemData(const Location& l, const std::uint8_t* file, std::size_t fileSize,
                                    const std::optional<Box>& idat, std::size_t want) {
   std::vector<std::uint8_t> bytes;
@@ -175,6 +178,9 @@ std::vector<std::uint8_t> ItemData(const Location& l, const std::uint8_t* file, 
   } else if (l.method == 1 && idat) {
     from = idat->body;
     size = idat->size;
+    for (const Extent& e : l.extents)
+      if (e.offset > size || (e.length != 0 && e.length > size - e.offset))
+        throw PictureError("HEIC file: item data beyond the end of its box");
   } else {
     return bytes;
   }
@@ -408,12 +414,19 @@ class CodedPictures {
   // An overlay of grids of coded pictures takes two steps.
   static constexpr int kMaxDepth = 8;
 
+  // A derived picture's inputs must be pictures: the library stops on one
+  // that is not (an item of another type, or none), as on a broken promise.
   std::map<std::uint32_t, std::uint64_t> Inputs(std::uint32_t id) const {
     std::map<std::uint32_t, std::uint64_t> times;
     const auto type = types_.find(id);
     if (type == types_.end() || !IsDerived(type->second)) return times;
     if (const auto in = refs_.inputs.find(id); in != refs_.inputs.end())
-      for (std::uint32_t input : in->second) ++times[input];
+      for (std::uint32_t input : in->second) {
+        const auto inputType = types_.find(input);
+        if (inputType == types_.end() || !(IsCoded(inputType->second) || IsDerived(inputType->second)))
+          throw PictureError("HEIC file: a picture made of an item that is no picture");
+        ++times[input];
+      }
     return times;
   }
 

@@ -139,6 +139,30 @@ TEST(HeifLocations, ATableOfFieldSizesOtherThanNoneFourOrEightBytesIsRefused) {
   }
 }
 
+// The library reads an item's data in the item data box on past the box's
+// end, into the boxes that follow (where a fuzzed file had it find a canvas
+// of 14441x27759): data said to lie beyond the box is refused, while data
+// that stops short of what a canvas needs inside it is only not read.
+TEST(HeifLocations, ItemDataSaidToLieBeyondTheItemDataBoxIsRefused) {
+  const Layout grid{"grid", 2, 1, 1, "grid", Be(0, 4) + Be(640, 2) + Be(480, 2), {{640, 480}}};
+  const std::string file = FileOf(grid);
+  ASSERT_EQ(Canvases(file), grid.expected);
+  // The location table comes right before the item data box; its last
+  // fields are the grid's extent: offset, then length.
+  const std::size_t length = file.find("idat") - 4 - 4;
+  for (const std::uint32_t beyond : {9u, 100000u}) {
+    std::string longer = file;
+    longer.replace(length, 4, Be(beyond, 4));
+    EXPECT_THROW(Canvases(longer), PictureError) << beyond;
+  }
+  std::string later = file;
+  later.replace(length - 4, 4, Be(4, 4));
+  EXPECT_THROW(Canvases(later), PictureError);
+  std::string shorter = file;
+  shorter.replace(length, 4, Be(6, 4));
+  EXPECT_EQ(Canvases(shorter), std::vector<HeifCanvas>{});
+}
+
 long PeakResidentKb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -340,6 +340,21 @@ TEST(CodedPictureLayouts, APictureDerivedThroughTooManyStepsIsRefused) {
   }
 }
 
+// The library stops on a derived picture made of something that is no
+// picture (as a fuzzed file showed), for the primary picture or its alpha.
+TEST(CodedPictureLayouts, APictureMadeOfAnItemThatIsNoPictureIsRefused) {
+  const std::vector<Item> items = {{1, "hvc1", {1}, "a"}, {2, "grid", {}, GridData(1, 1, 500, 500)},
+                                   {3, "mime", {}, "text"}, {4, "grid", {}, GridData(1, 1, 500, 500)}};
+  const std::vector<std::vector<Reference>> cases = {
+      {{"dimg", 2, {3}}},
+      {{"dimg", 2, {7}}},
+      {{"dimg", 2, {1}}, {"dimg", 4, {3}}, {"auxl", 4, {2}}},
+  };
+  ASSERT_EQ(SizesOf(BuildHeif({2, {kTile}, items, {{"dimg", 2, {1}}}})).primary, (Coded{{{512, 512}, 1}}));
+  for (const std::vector<Reference>& refs : cases)
+    EXPECT_THROW(SizesOf(BuildHeif({2, {kTile}, items, refs})), PictureError) << refs.back().from;
+}
+
 // Past 64 sizes, more than any picture is made of, the last size takes in
 // the rest, grown to their largest width and height.
 TEST(CodedPictureLayouts, ManySizesAreCountedAsTheirLargest) {
