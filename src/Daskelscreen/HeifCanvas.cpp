@@ -53,7 +53,9 @@ struct Box {
   std::size_t size;
 };
 
-// The boxes of a run, up to the first that does not fit in it.
+// The boxes of a run, up to the first whose header does not fit in it. A
+// box that claims more than the run holds is the last, and is read as far
+// as the run goes: the library reads it so.
 std::vector<Box> Boxes(const std::uint8_t* p, std::size_t n) {
   std::vector<Box> boxes;
   std::size_t at = 0;
@@ -63,7 +65,8 @@ std::vector<Box> Boxes(const std::uint8_t* p, std::size_t n) {
     const auto type = static_cast<std::uint32_t>(r.Take(4));
     if (size == 1) size = r.Take(8);
     else if (size == 0) size = n - at;  // to the end
-    if (!r.ok || size < r.at || size > n - at) break;
+    if (!r.ok || size < r.at) break;
+    size = std::min<std::uint64_t>(size, n - at);
     boxes.push_back({type, p + at + r.at, static_cast<std::size_t>(size) - r.at});
     at += static_cast<std::size_t>(size);
   }

@@ -355,6 +355,20 @@ TEST(CodedPictureLayouts, APictureMadeOfAnItemThatIsNoPictureIsRefused) {
     EXPECT_THROW(SizesOf(BuildHeif({2, {kTile}, items, refs})), PictureError) << refs.back().from;
 }
 
+// A box that claims more than its container holds is read as far as the
+// container goes, as the library reads it (a fuzzed file's references hid
+// that way from a check the library then failed).
+TEST(CodedPictureLayouts, ABoxClaimingMoreThanItsContainerIsReadAsFarAsItGoes) {
+  const std::vector<Item> items = {{1, "hvc1", {1}, "a"}, {2, "grid", {}, GridData(1, 2, 1024, 512)},
+                                   {3, "mime", {}, "text"}};
+  for (const std::uint32_t input : {1u, 3u}) {
+    std::string file = BuildHeif({2, {kTile}, items, {{"dimg", 2, {input, input}}}});
+    file.replace(file.find("dimg") - 4, 4, Be(0x5a00000e, 4));
+    if (input == 1) EXPECT_EQ(SizesOf(file).primary, (Coded{{{512, 512}, 2}}));
+    else EXPECT_THROW(SizesOf(file), PictureError);
+  }
+}
+
 // Past 64 sizes, more than any picture is made of, the last size takes in
 // the rest, grown to their largest width and height.
 TEST(CodedPictureLayouts, ManySizesAreCountedAsTheirLargest) {
