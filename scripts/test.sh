@@ -55,7 +55,10 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 # fuzz_one TARGET: one target for fuzz_seconds from its seed corpus; what it
 # says goes to fuzz_out/NAME.txt: its last lines, or on a finding what the
-# fuzzer said, whole, and the input.
+# fuzzer said, whole, and the input (inputs are at most 4 kB). An input may
+# take up to 30 s: a picture within the decoded-size bound (4311x16436, say)
+# decoded twice, whole and fitted, takes over 10 s in this sanitized build,
+# under a second in the product.
 fuzz_one() {
   local f=$1 name corpus seeds log status=0
   name=$(basename "$f")
@@ -65,7 +68,7 @@ fuzz_one() {
   log=$(mktemp)
   {
     echo "--- $name"
-    if "$f" "$corpus" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+    if "$f" "$corpus" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
         -artifact_prefix="$corpus/" >"$log" 2>&1; then
       tail -n 3 "$log"
     else
@@ -74,7 +77,7 @@ fuzz_one() {
       for a in "$corpus"/{crash,oom,leak,timeout}-*; do
         [ -e "$a" ] || continue
         echo "--- the input, $(basename "$a")"
-        od -A d -t x1 "$a" | head -n 40
+        od -A d -t x1 "$a" | head -n 300
       done
     fi
   } >"$fuzz_out/$name.txt"

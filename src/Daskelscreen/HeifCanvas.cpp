@@ -73,10 +73,16 @@ std::vector<Box> Boxes(const std::uint8_t* p, std::size_t n) {
   return boxes;
 }
 
+// The one box of a type that a file holds once. A second one is refused:
+// the library may read either (with two meta boxes it reads the second).
 std::optional<Box> Find(const std::vector<Box>& boxes, std::uint32_t type) {
+  std::optional<Box> found;
   for (const Box& b : boxes)
-    if (b.type == type) return b;
-  return std::nullopt;
+    if (b.type == type) {
+      if (found) throw PictureError("HEIC file: a box that belongs once comes twice");
+      found = b;
+    }
+  return found;
 }
 
 // Every item's number and type, in the item list's order.
@@ -121,7 +127,8 @@ struct Location {
 // millions of them is damaged, and refused). A table of another version or
 // of other field sizes than 0, 4 and 8 bytes cannot be read here, though
 // the library may read it its own way: it is refused, since the items it
-// places could not be held to the bound.
+// places could not be held to the bound. So is one that gives its extents
+// indices: the library reads the table as if they had none.
 std::map<std::uint32_t, Location> Locations(const Box& iloc, const std::set<std::uint32_t>& wanted,
                                             std::uint64_t want) {
   std::map<std::uint32_t, Location> located;
@@ -133,9 +140,9 @@ std::map<std::uint32_t, Location> Locations(const Box& iloc, const std::set<std:
   const unsigned offsetSize = sizes >> 4, lengthSize = sizes & 15, baseSize = more >> 4;
   const unsigned indexSize = version == 0 ? 0 : more & 15;
   const auto fits = [](unsigned s) { return s == 0 || s == 4 || s == 8; };
-  if (!fits(offsetSize) || !fits(lengthSize) || !fits(baseSize) || !fits(indexSize))
+  if (!fits(offsetSize) || !fits(lengthSize) || !fits(baseSize) || indexSize != 0)
     throw PictureError("HEIC file: damaged item location table");
-  const std::uint64_t extentBytes = indexSize + offsetSize + lengthSize;
+  const std::uint64_t extentBytes = offsetSize + lengthSize;
   const std::uint64_t count = r.Take(version < 2 ? 2 : 4);
   // Every entry takes at least six bytes, so the table's own size bounds the loop.
   for (std::uint64_t i = 0; i < count && r.ok; ++i) {
@@ -152,7 +159,6 @@ std::map<std::uint32_t, Location> Locations(const Box& iloc, const std::set<std:
     }
     std::uint64_t covered = 0, x = 0;
     for (; x < extents && covered < want && r.ok; ++x) {
-      r.Take(indexSize);
       const std::uint64_t offset = r.Take(offsetSize);
       const std::uint64_t length = r.Take(lengthSize);
       l.extents.push_back({base + offset, length});

@@ -119,7 +119,9 @@ TEST(HeifLocations, ATableOfExtentsWithoutBytesIsRefusedInBoundedMemory) {
 // of each extent, a 2-byte offset), or of a version after 2, is refused: the
 // library reads some such tables its own way, and the canvas of a grid it
 // places there (26991x30316, from a fuzzed file) would be made unchecked.
-TEST(HeifLocations, ATableOfFieldSizesOtherThanNoneFourOrEightBytesIsRefused) {
+// So is one with indices of four bytes, which the library reads as if the
+// extents had no index.
+TEST(HeifLocations, ATableOfFieldSizesTheLibraryReadsOtherwiseIsRefused) {
   const Layout grid{"grid", 2, 1, 1, "grid", Be(0, 4) + Be(26991, 2) + Be(30316, 2), {{26991, 30316}}};
   const std::string file = FileOf(grid);
   ASSERT_EQ(Canvases(file), grid.expected);
@@ -129,6 +131,7 @@ TEST(HeifLocations, ATableOfFieldSizesOtherThanNoneFourOrEightBytesIsRefused) {
     std::size_t at;
     std::string bytes;
   } cases[] = {{"index of one byte", sizes, Be(0x44, 1) + Be(0x01, 1)},
+               {"index of four bytes", sizes, Be(0x44, 1) + Be(0x04, 1)},
                {"offsets of two bytes", sizes, Be(0x24, 1) + Be(0x00, 1)},
                {"base offsets of three bytes", sizes, Be(0x44, 1) + Be(0x30, 1)},
                {"version 3", sizes - 4, Be(3, 1)}};
@@ -137,6 +140,24 @@ TEST(HeifLocations, ATableOfFieldSizesOtherThanNoneFourOrEightBytesIsRefused) {
     changed.replace(c.at, c.bytes.size(), c.bytes);
     EXPECT_THROW(Canvases(changed), PictureError) << c.name;
   }
+}
+
+// With two meta boxes the library reads the second, which a fuzzed file
+// gave a grid of 26991x30316: a box that belongs once in a file, or once in
+// its meta box, and comes twice is refused.
+TEST(HeifBoxes, ABoxThatBelongsOnceAndComesTwiceIsRefused) {
+  const Layout grid{"grid", 2, 1, 1, "grid", Be(0, 4) + Be(640, 2) + Be(480, 2), {{640, 480}}};
+  const std::string file = FileOf(grid);
+  ASSERT_EQ(Canvases(file), grid.expected);
+  EXPECT_THROW(Canvases(file + file.substr(file.find("meta") - 4)), PictureError);
+  // The item list twice inside the meta box, which grows by as much.
+  const std::size_t iinf = file.find("iinf") - 4, meta = file.find("meta") - 4;
+  const std::string list = file.substr(iinf, static_cast<unsigned char>(file[iinf + 3]));
+  std::string twice = file;
+  twice.insert(iinf, list);
+  twice.replace(meta, 4, Be(static_cast<unsigned char>(file[meta + 2]) * 256u +
+                              static_cast<unsigned char>(file[meta + 3]) + list.size(), 4));
+  EXPECT_THROW(Canvases(twice), PictureError);
 }
 
 // The library reads an item's data in the item data box on past the box's
