@@ -175,12 +175,28 @@ int main(int argc, char** argv) {
     player.SetOutFilename(std::string(argv[3]) + ".again");
     player.Open();
     player.Play();
-    // Somewhere past the start, so playing again has to go back.
+    // Somewhere past the start, so playing again has to go back. Into a
+    // file the library decodes far faster than it would play: on a fast
+    // machine it may be at the end already, which is past the start too,
+    // and a play that has ended is seen to end (as the saver's timer sees
+    // it) instead of stopped.
+    const auto stopOrEnd = [&] {
+      const int before = ends;
+      player.TimerTick(nullptr);
+      if (ends != before) return;
+      try {
+        player.Stop();
+      } catch (const TMPEGError&) {
+        // It ended between the two.
+        player.TimerTick(nullptr);
+        Check(ends != before, "a play that cannot be stopped has ended");
+      }
+    };
     for (int i = 0; i < 100 && player.GetCurrentPos() < 300; ++i) Sleep(20);
-    player.Stop();
+    stopOrEnd();
     player.Play();
     Check(unseekable.restarts >= 1, "playing again restarted the stream that cannot seek");
-    player.Stop();
+    stopOrEnd();
     player.Close();
     Check(unseekable.closes == 1, "close called the stream's close");
     Balanced("deinit", [&] { Entry<mpeglib::DeinitProc>(lib, "deinit")(); return 0; });
