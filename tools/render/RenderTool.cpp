@@ -111,12 +111,15 @@ bool LoadPicture(Loader& loader, const std::string& path, TBitmap& out, std::str
   }
 }
 
+// A frame size such as 1920x1080, each side 1 to 16384.
+bool FrameSize(const std::string& text, int& w, int& h) {
+  char tail = 0;
+  return std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
+
 int Prepare(std::map<std::string, std::string>& args, long seed) {
   int w = 0, h = 0;
-  char tail = 0;
-  if (std::sscanf(args["prepare"].c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0 || w > 16384 ||
-      h > 16384)
-    return Fail("--prepare takes a size such as 1920x1080");
+  if (!FrameSize(args["prepare"], w, h)) return Fail("--prepare takes a size such as 1920x1080");
   if (!args.count("new") || !args.count("out")) return Fail("--prepare needs --new and --out");
   const auto position = Number(args.count("caption-position") ? args["caption-position"] : "0");
   if (!position || *position < 0 || *position > 255) return Fail("--caption-position must be 0..255");
@@ -139,11 +142,9 @@ int Prepare(std::map<std::string, std::string>& args, long seed) {
 
 int View(std::map<std::string, std::string>& args) {
   int w = 0, h = 0;
-  char tail = 0;
-  if (std::sscanf(args["size"].c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0 || w > 16384 ||
-      h > 16384)
-    return Fail("--size takes a size such as 1920x1080");
+  if (!FrameSize(args["size"], w, h)) return Fail("--size takes a size such as 1920x1080");
   TView view;
+  char tail = 0;
   if (std::sscanf(args["view"].c_str(), "%lf,%lf,%lf,%lf%c", &view.left, &view.top, &view.width, &view.height,
                   &tail) != 4)
     return Fail("--view takes LEFT,TOP,WIDTH,HEIGHT in source pixels");
