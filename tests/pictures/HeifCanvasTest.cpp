@@ -115,6 +115,18 @@ TEST(HeifLocations, ATableOfExtentsWithoutBytesIsRefusedInBoundedMemory) {
   EXPECT_NO_THROW(Canvases(HeifLocationBomb(20000, 0)));
 }
 
+// A grid of the given canvas whose data lies in the item data box.
+Layout GridInItemData(std::uint32_t w, std::uint32_t h) {
+  return Layout{"grid", 2, 1, 1, "grid", Be(0, 4) + Be(w, 2) + Be(h, 2), {{w, h}}};
+}
+
+// The 32-bit size at the start of the box whose type stands at typeAt.
+std::uint32_t SizeOfBoxAt(const std::string& file, std::size_t typeAt) {
+  std::uint32_t size = 0;
+  for (std::size_t i = typeAt - 4; i < typeAt; ++i) size = size << 8 | static_cast<unsigned char>(file[i]);
+  return size;
+}
+
 // A location table whose fields are of sizes no table has (a 1-byte index
 // of each extent, a 2-byte offset), or of a version after 2, is refused: the
 // library reads some such tables its own way, and the canvas of a grid it
@@ -122,7 +134,7 @@ TEST(HeifLocations, ATableOfExtentsWithoutBytesIsRefusedInBoundedMemory) {
 // So is one with indices of four bytes, which the library reads as if the
 // extents had no index.
 TEST(HeifLocations, ATableOfFieldSizesTheLibraryReadsOtherwiseIsRefused) {
-  const Layout grid{"grid", 2, 1, 1, "grid", Be(0, 4) + Be(26991, 2) + Be(30316, 2), {{26991, 30316}}};
+  const Layout grid = GridInItemData(26991, 30316);
   const std::string file = FileOf(grid);
   ASSERT_EQ(Canvases(file), grid.expected);
   const std::size_t sizes = file.find("iloc") + 4 + 4;
@@ -146,17 +158,16 @@ TEST(HeifLocations, ATableOfFieldSizesTheLibraryReadsOtherwiseIsRefused) {
 // gave a grid of 26991x30316: a box that belongs once in a file, or once in
 // its meta box, and comes twice is refused.
 TEST(HeifBoxes, ABoxThatBelongsOnceAndComesTwiceIsRefused) {
-  const Layout grid{"grid", 2, 1, 1, "grid", Be(0, 4) + Be(640, 2) + Be(480, 2), {{640, 480}}};
+  const Layout grid = GridInItemData(640, 480);
   const std::string file = FileOf(grid);
   ASSERT_EQ(Canvases(file), grid.expected);
   EXPECT_THROW(Canvases(file + file.substr(file.find("meta") - 4)), PictureError);
   // The item list twice inside the meta box, which grows by as much.
-  const std::size_t iinf = file.find("iinf") - 4, meta = file.find("meta") - 4;
-  const std::string list = file.substr(iinf, static_cast<unsigned char>(file[iinf + 3]));
+  const std::size_t iinf = file.find("iinf"), meta = file.find("meta");
+  const std::string list = file.substr(iinf - 4, SizeOfBoxAt(file, iinf));
   std::string twice = file;
-  twice.insert(iinf, list);
-  twice.replace(meta, 4, Be(static_cast<unsigned char>(file[meta + 2]) * 256u +
-                              static_cast<unsigned char>(file[meta + 3]) + list.size(), 4));
+  twice.insert(iinf - 4, list);
+  twice.replace(meta - 4, 4, Be(SizeOfBoxAt(file, meta) + list.size(), 4));
   EXPECT_THROW(Canvases(twice), PictureError);
 }
 
@@ -165,7 +176,7 @@ TEST(HeifBoxes, ABoxThatBelongsOnceAndComesTwiceIsRefused) {
 // of 14441x27759): data said to lie beyond the box is refused, while data
 // that stops short of what a canvas needs inside it is only not read.
 TEST(HeifLocations, ItemDataSaidToLieBeyondTheItemDataBoxIsRefused) {
-  const Layout grid{"grid", 2, 1, 1, "grid", Be(0, 4) + Be(640, 2) + Be(480, 2), {{640, 480}}};
+  const Layout grid = GridInItemData(640, 480);
   const std::string file = FileOf(grid);
   ASSERT_EQ(Canvases(file), grid.expected);
   // The location table comes right before the item data box; its last
