@@ -26,13 +26,15 @@ start_dialog() {
   [ -n "$window" ] || { echo "no window named 'Image Saver Setting'"; return 1; }
   eval "$(xdotool getwindowgeometry --shell "$window")"
   win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
-  # The first paint has finished when two looks a moment apart agree.
+  # The first paint has finished when two looks a moment apart agree, but
+  # for a blinking caret (one pixel wide, a line of text high): looks taken
+  # as often as it blinks would never agree wholly.
   local a="$TEST_TMP/paint-a.png" b="$TEST_TMP/paint-b.png"
   shot "$a"
   for _ in $(seq 100); do
     sleep 0.3
     shot "$b"
-    if [ "$(colours "$b")" -gt 20 ] && [ "$(compare -metric AE "$a" "$b" null: 2>&1 | sed 's/ .*//')" = 0 ]; then
+    if [ "$(colours "$b")" -gt 20 ] && { compare -metric AE "$a" "$b" null: 2>&1 || true; } | awk '{exit !($1 <= 20)}'; then
       return 0
     fi
     mv "$b" "$a"
