@@ -1,6 +1,7 @@
 #pragma once
 // Windows wildcard matching ("*", "?"), ignoring the case of ASCII letters:
 // the masks of a folder listing ("*.jpg" also finds "B.JPG").
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -9,6 +10,13 @@
 namespace imagesaver {
 
 inline bool MatchesMask(std::string_view name, std::string_view mask) {
+  // The common mask, "*" and a literal end such as ".jpg", is a comparison
+  // of the name's end.
+  if (!mask.empty() && mask[0] == '*' &&
+      std::none_of(mask.begin() + 1, mask.end(), [](char c) { return c == '*' || c == '?'; })) {
+    const std::string_view end = mask.substr(1);
+    return name.size() >= end.size() && SameText(name.substr(name.size() - end.size()), end);
+  }
   std::size_t n = 0, m = 0;
   // Where the last "*" stood and the name position it has taken up to.
   std::size_t star = std::string_view::npos, taken = 0;
