@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <memory>
+#include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "Daskelscreen/PictureFormats.h"
 #include "QelScreensaverClass/PathHelpers.h"
@@ -72,19 +75,39 @@ class TScreensaver::TListNames {
   // Appends the name unless the list holds it already.
   void AddNew(const std::string& name) {
     CatchUp();
-    if (!keys_.insert(collation_.SortKey(name)).second) return;
+    if (!Insert(collation_.SortKey(name))) return;
     list_.push_back(name);
     ++indexed_;
   }
 
  private:
   void CatchUp() {
-    for (; indexed_ < list_.size(); ++indexed_) keys_.insert(collation_.SortKey(list_[indexed_]));
+    for (; indexed_ < list_.size(); ++indexed_) Insert(collation_.SortKey(list_[indexed_]));
   }
+  // Whether the key is new. The set holds views of keys kept in blocks that
+  // never move: a photo library's hundred thousand keys are not a hundred
+  // thousand allocations. A key already there gives its copy back.
+  bool Insert(std::string_view key) {
+    if (room_ < key.size()) {
+      const std::size_t size = std::max(kBlock, key.size());
+      blocks_.push_back(std::make_unique<char[]>(size));
+      next_ = blocks_.back().get();
+      room_ = size;
+    }
+    std::copy(key.begin(), key.end(), next_);
+    if (!keys_.insert(std::string_view(next_, key.size())).second) return false;
+    next_ += key.size();
+    room_ -= key.size();
+    return true;
+  }
+  static constexpr std::size_t kBlock = std::size_t{1} << 16;
   TStringList& list_;
   ICollation& collation_;
   std::size_t indexed_ = 0;
-  std::unordered_set<std::string> keys_;
+  std::unordered_set<std::string_view> keys_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  std::size_t room_ = 0;
 };
 
 TScreensaver::TListNames& TScreensaver::NamesOf(TStringList& list) {
