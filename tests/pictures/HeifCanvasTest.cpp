@@ -120,13 +120,6 @@ Layout GridInItemData(std::uint32_t w, std::uint32_t h) {
   return Layout{"grid", 2, 1, 1, "grid", Be(0, 4) + Be(w, 2) + Be(h, 2), {{w, h}}};
 }
 
-// The 32-bit size at the start of the box whose type stands at typeAt.
-std::uint32_t SizeOfBoxAt(const std::string& file, std::size_t typeAt) {
-  std::uint32_t size = 0;
-  for (std::size_t i = typeAt - 4; i < typeAt; ++i) size = size << 8 | static_cast<unsigned char>(file[i]);
-  return size;
-}
-
 // A location table whose fields are of sizes no table has (a 1-byte index
 // of each extent, a 2-byte offset), or of a version after 2, is refused: the
 // library reads some such tables its own way, and the canvas of a grid it
@@ -163,11 +156,10 @@ TEST(HeifBoxes, ABoxThatBelongsOnceAndComesTwiceIsRefused) {
   ASSERT_EQ(Canvases(file), grid.expected);
   EXPECT_THROW(Canvases(file + file.substr(file.find("meta") - 4)), PictureError);
   // The item list twice inside the meta box, which grows by as much.
-  const std::size_t iinf = file.find("iinf"), meta = file.find("meta");
-  const std::string list = file.substr(iinf - 4, SizeOfBoxAt(file, iinf));
+  const std::string list = BoxAt(file, "iinf");
   std::string twice = file;
-  twice.insert(iinf - 4, list);
-  twice.replace(meta - 4, 4, Be(SizeOfBoxAt(file, meta) + list.size(), 4));
+  twice.insert(file.find("iinf") - 4, list);
+  twice.replace(file.find("meta") - 4, 4, Be(BoxAt(file, "meta").size() + list.size(), 4));
   EXPECT_THROW(Canvases(twice), PictureError);
 }
 

@@ -391,15 +391,6 @@ struct RealTile {
   std::string hvcC, data;
 };
 
-std::string BoxAt(const std::string& file, const char* type) {
-  const std::size_t at = file.find(type);
-  EXPECT_NE(at, std::string::npos) << type;
-  if (at == std::string::npos) return {};
-  std::uint32_t size = 0;
-  for (int i = 0; i < 4; ++i) size = size << 8 | static_cast<unsigned char>(file[at - 4 + i]);
-  return file.substr(at - 4, size);
-}
-
 const RealTile& Tile() {
   static const RealTile tile = [] {
     const std::string heif = EncodeHeif(PhotoLike(24, 16, 3));

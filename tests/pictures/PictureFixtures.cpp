@@ -536,6 +536,13 @@ std::string Box(const char* type, const std::string& body) { return Be(8 + body.
 std::string FullBox(const char* type, int version, const std::string& body) {
   return Box(type, Be(static_cast<std::uint64_t>(version), 1) + Be(0, 3) + body);
 }
+std::string BoxAt(const std::string& file, const char* type) {
+  const std::size_t at = file.find(type);
+  if (at == std::string::npos || at < 4) throw std::invalid_argument(std::string("no box ") + type);
+  std::uint32_t size = 0;
+  for (std::size_t i = at - 4; i < at; ++i) size = size << 8 | static_cast<unsigned char>(file[i]);
+  return file.substr(at - 4, size);
+}
 
 std::string HeifLocationBomb(int items, int extents) {
   const std::string ftyp = Box("ftyp", "heic" + Be(0, 4) + "mif1heic");

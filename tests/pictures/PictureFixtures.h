@@ -130,6 +130,9 @@ std::string DecodeWithTool(const char* tool, const std::string& file, const char
 std::string Be(std::uint64_t v, int bytes);
 std::string Box(const char* type, const std::string& body);
 std::string FullBox(const char* type, int version, const std::string& body);
+// The first box of the type in a file, whole (its 32-bit size, then its
+// type and body); throws when the file holds none.
+std::string BoxAt(const std::string& file, const char* type);
 
 // A HEIF file whose primary item is a grid and whose item location table
 // lists `items` entries of `extents` extents each, with every field of an
