@@ -25,6 +25,17 @@ enum class TSamplerPath : std::uint8_t {
   Avx2,
 };
 
+// Every path with its name, as the tools take it and the benchmarks print it.
+struct TSamplerPathName {
+  TSamplerPath path;
+  const char* name;
+};
+inline constexpr TSamplerPathName kSamplerPathNames[] = {{TSamplerPath::Best, "best"},
+                                                         {TSamplerPath::Reference, "reference"},
+                                                         {TSamplerPath::Sse2, "sse2"},
+                                                         {TSamplerPath::Ssse3, "ssse3"},
+                                                         {TSamplerPath::Avx2, "avx2"}};
+
 // Whether a path runs on this build and processor.
 bool SamplerPathAvailable(TSamplerPath path);
 

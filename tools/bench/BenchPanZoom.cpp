@@ -22,13 +22,12 @@ const TBitmap& Large(int w, int h) {
 
 struct Register {
   Register() {
-    constexpr std::pair<TSamplerPath, const char*> kPaths[] = {
-        {TSamplerPath::Avx2, "avx2"}, {TSamplerPath::Ssse3, "ssse3"}, {TSamplerPath::Sse2, "sse2"}, {TSamplerPath::Reference, "reference"}};
     for (const FrameSize& s : kSizes) {
       // Made now, not inside the first timed frame.
       Large(s.w, s.h);
-      for (const auto& [path, pathName] : kPaths) {
-        if (!SamplerPathAvailable(path)) continue;
+      // Each path by itself; the best of them is one of these.
+      for (const auto& [path, pathName] : kSamplerPathNames) {
+        if (path == TSamplerPath::Best || !SamplerPathAvailable(path)) continue;
         char name[96];
         std::snprintf(name, sizeof name, "panzoom/%s/%s", pathName, s.name);
         RegisterFrame(name, s.w, s.h, [path = path](Frames& f) {

@@ -148,20 +148,17 @@ int View(std::map<std::string, std::string>& args) {
   if (std::sscanf(args["view"].c_str(), "%lf,%lf,%lf,%lf%c", &view.left, &view.top, &view.width, &view.height,
                   &tail) != 4)
     return Fail("--view takes LEFT,TOP,WIDTH,HEIGHT in source pixels");
-  static const std::map<std::string, TSamplerPath> paths = {{"best", TSamplerPath::Best},
-                                                            {"reference", TSamplerPath::Reference},
-                                                            {"sse2", TSamplerPath::Sse2},
-                                                            {"ssse3", TSamplerPath::Ssse3},
-                                                            {"avx2", TSamplerPath::Avx2}};
-  const auto path = paths.find(args.count("path") ? args["path"] : "best");
-  if (path == paths.end()) return Fail("--path is best, reference, sse2, ssse3 or avx2");
+  const std::string wanted = args.count("path") ? args["path"] : "best";
+  const auto path = std::find_if(std::begin(kSamplerPathNames), std::end(kSamplerPathNames),
+                                 [&](const TSamplerPathName& p) { return wanted == p.name; });
+  if (path == std::end(kSamplerPathNames)) return Fail("--path is best, reference, sse2, ssse3 or avx2");
   if (!args.count("new") || !args.count("out")) return Fail("--view needs --new and --out");
   Loader loader;
   TBitmap picture;
   std::string error;
   if (!LoadPicture(loader, args["new"], picture, error)) return Fail(error);
   TBitmap frame(w, h);
-  SampleView(frame, frame.Bounds(), picture, view, path->second);
+  SampleView(frame, frame.Bounds(), picture, view, path->path);
   if (!WriteBmp24(args["out"], frame, error)) return Fail(error);
   return 0;
 }
